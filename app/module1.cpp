@@ -1,0 +1,7 @@
+#include "module1.h"
+
+namespace sorori {
+
+Module1Data Module1;
+
+}  // namespace sorori

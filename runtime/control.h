@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "colour.h"
+#include "geometry.h"
+#include "layout.h"
+#include "picture.h"
+#include "property.h"
+
+namespace rt {
+
+class Form;
+
+// One control of a form: a block (push button), a label, an image or a timer.
+// Handlers read and write its properties by plain assignment; every change is
+// reported to the form, which turns it into damage for the host or a timer start/stop.
+class Control {
+ public:
+  Control(Form& form, const ControlSpec& spec, int layoutIndex);
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Property<int, Control> Left;
+  Property<int, Control> Top;
+  Property<int, Control> Width;
+  Property<int, Control> Height;
+  Property<bool, Control> Visible;
+  Property<std::string, Control> Caption;
+  Property<Colour, Control> BackColor;
+  Property<Colour, Control> ForeColor;
+  Property<bool, Control> Enabled;   // timers: running or stopped
+  Property<int, Control> Interval;   // timers: milliseconds
+
+  ControlKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  int index() const { return index_; }
+  // "Command1(7)" for an array element, otherwise the plain name.
+  std::string displayName() const;
+  int layoutIndex() const { return layoutIndex_; }
+  Form& form() const { return form_; }
+
+  Rect bounds() const { return {Left, Top, Width, Height}; }
+  const FontSpec& font() const { return font_; }
+  const std::string& fontFace() const { return fontFace_; }
+  Alignment alignment() const { return alignment_; }
+  BorderStyle border() const { return border_; }
+  bool transparent() const { return transparent_; }
+  const Picture& picture() const { return picture_; }
+  void setPicture(Picture p);
+
+  // Event handlers. A control without a handler still takes the reports routed to it.
+  void onMouseMove(std::function<void()> h) { mouseMove_ = std::move(h); }
+  void onClick(std::function<void()> h) { click_ = std::move(h); }
+  void onTimer(std::function<void()> h) { timer_ = std::move(h); }
+  bool hasMouseMove() const { return bool(mouseMove_); }
+  bool hasClick() const { return bool(click_); }
+
+  // Timer bookkeeping, owned by the runtime.
+  std::int64_t deadline() const { return deadline_; }
+  int period() const;  // the effective period: max(Interval, minimum period)
+
+  // Property notifications (called by Property).
+  void beforeChange(PropertyId id);
+  void afterChange(PropertyId id);
+
+ private:
+  friend class Runtime;
+  friend class Form;
+
+  Form& form_;
+  ControlKind kind_;
+  std::string name_;
+  int index_;
+  int layoutIndex_;
+  FontSpec font_;
+  std::string fontFace_;  // owns the face text of font_
+  Alignment alignment_;
+  BorderStyle border_;
+  bool transparent_;
+  Picture picture_;
+
+  std::function<void()> mouseMove_;
+  std::function<void()> click_;
+  std::function<void()> timer_;
+
+  std::int64_t deadline_ = 0;  // next firing time while Enabled
+};
+
+}  // namespace rt

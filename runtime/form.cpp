@@ -1,0 +1,126 @@
+#include "form.h"
+
+#include <stdexcept>
+
+#include "runtime.h"
+
+namespace rt {
+
+void ControlArray::onMouseMove(const std::function<void(int)>& h) {
+  for (Control* c : elements_) {
+    const int i = c->index();
+    c->onMouseMove([h, i] { h(i); });
+  }
+}
+
+void ControlArray::onClick(const std::function<void(int)>& h) {
+  for (Control* c : elements_) {
+    const int i = c->index();
+    c->onClick([h, i] { h(i); });
+  }
+}
+
+std::int32_t Variable::read() const {
+  return std::visit([](auto* p) { return static_cast<std::int32_t>(*p); }, value);
+}
+
+Form::Form(Runtime& runtime, const FormSpec& spec)
+    : Caption(*this, PropertyId::Caption, std::string(spec.caption)),
+      BackColor(*this, PropertyId::BackColor, spec.backColor),
+      Width(*this, PropertyId::Width, spec.width),
+      Height(*this, PropertyId::Height, spec.height),
+      runtime_(runtime),
+      name_(spec.name),
+      font_(spec.font),
+      fontFace_(spec.font.face) {
+  font_.face = fontFace_;
+  controls_.reserve(spec.controls.size());
+  for (const ControlSpec& cs : spec.controls) {
+    controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
+  }
+  for (auto& c : controls_) {
+    if (c->kind() == ControlKind::Block) hitOrder_.push_back(c.get());
+  }
+  for (auto& c : controls_) {
+    if (c->kind() == ControlKind::Label || c->kind() == ControlKind::Image) hitOrder_.push_back(c.get());
+  }
+  // Timers enabled at design start counting as the form is created.
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (spec.controls[i].kind == ControlKind::Timer && spec.controls[i].enabled) controls_[i]->Enabled = true;
+  }
+}
+
+Form::~Form() = default;
+
+Control* Form::findControl(std::string_view name, int index) const {
+  for (const auto& c : controls_) {
+    if (c->name() == name && c->index() == index) return c.get();
+  }
+  return nullptr;
+}
+
+Control& Form::control(std::string_view name, int index) const {
+  if (Control* c = findControl(name, index)) return *c;
+  throw std::logic_error("form " + name_ + " has no control " + std::string(name) +
+                         (index >= 0 ? "(" + std::to_string(index) + ")" : ""));
+}
+
+ControlArray Form::controlArray(std::string_view name) const {
+  std::vector<Control*> elements;
+  for (int i = 0;; ++i) {
+    Control* c = findControl(name, i);
+    if (!c) break;
+    elements.push_back(c);
+  }
+  if (elements.empty()) throw std::logic_error("form " + name_ + " has no control array " + std::string(name));
+  return ControlArray(std::move(elements));
+}
+
+Control* Form::hitTest(int x, int y) const {
+  for (Control* c : hitOrder_) {
+    if (c->Visible && c->bounds().contains(x, y)) return c;
+  }
+  return nullptr;
+}
+
+std::int32_t Form::variable(std::string_view name) const {
+  for (const Variable& v : variables_) {
+    if (v.name == name) return v.read();
+  }
+  throw std::logic_error("form " + name_ + " has no variable " + std::string(name));
+}
+
+void Form::declare(std::string name, std::int16_t& v) {
+  v = 0;
+  variables_.push_back({std::move(name), &v});
+}
+
+void Form::declare(std::string name, std::int32_t& v) {
+  v = 0;
+  variables_.push_back({std::move(name), &v});
+}
+
+void Form::beforeChange(PropertyId) {}
+
+void Form::afterChange(PropertyId id) {
+  switch (id) {
+    case PropertyId::Width:
+    case PropertyId::Height:
+      runtime_.formSizeChanged(*this);
+      break;
+    case PropertyId::Caption:
+      runtime_.formCaptionChanged(*this);
+      break;
+    case PropertyId::BackColor:
+      damage({0, 0, Width, Height});
+      break;
+    default:
+      break;
+  }
+}
+
+void Form::damage(const Rect& r) {
+  if (visible_ && loaded_) runtime_.formDamaged(*this, r);
+}
+
+}  // namespace rt

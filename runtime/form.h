@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "control.h"
+#include "geometry.h"
+#include "layout.h"
+#include "picture.h"
+#include "property.h"
+
+namespace rt {
+
+class Runtime;
+
+// The elements of a control array, indexed from 0, sharing one handler per event.
+class ControlArray {
+ public:
+  ControlArray() = default;
+  explicit ControlArray(std::vector<Control*> elements) : elements_(std::move(elements)) {}
+  Control& operator()(int index) const { return *elements_.at(static_cast<std::size_t>(index)); }
+  int size() const { return static_cast<int>(elements_.size()); }
+  // The handler receives the element's index.
+  void onMouseMove(const std::function<void(int)>& h);
+  void onClick(const std::function<void(int)>& h);
+
+ private:
+  std::vector<Control*> elements_;
+};
+
+// A form-level variable, registered by name so that tools can read it.
+struct Variable {
+  std::string name;
+  std::variant<std::int16_t*, std::int32_t*> value;
+  std::int32_t read() const;
+};
+
+// A screen: a window with controls in layout order, form-level variables and handlers.
+// A screen class derives from Form, builds its controls from its layout table and binds
+// its handlers in its constructor. The runtime creates it (Load) and destroys it (Unload).
+class Form {
+ public:
+  Form(Runtime& runtime, const FormSpec& spec);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const std::string& name() const { return name_; }
+  Runtime& runtime() const { return runtime_; }
+
+  Property<std::string, Form> Caption;
+  Property<Colour, Form> BackColor;
+  Property<int, Form> Width;   // outer size, frame included
+  Property<int, Form> Height;
+  int clientWidth() const { return Width - kFrameWidth; }
+  int clientHeight() const { return Height - kFrameHeight; }
+  const FontSpec& font() const { return font_; }
+  const Picture& icon() const { return icon_; }
+  void setIcon(Picture p) { icon_ = std::move(p); }
+
+  bool loaded() const { return loaded_; }
+  bool visible() const { return visible_; }
+
+  // Controls in layout order.
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  Control& control(std::string_view name, int index = -1) const;
+  Control* findControl(std::string_view name, int index = -1) const;
+  ControlArray controlArray(std::string_view name) const;
+
+  // The topmost visible control at (x, y), or null for bare background: blocks above
+  // labels and images, and within each, earlier in the layout on top.
+  Control* hitTest(int x, int y) const;
+
+  const std::vector<Variable>& variables() const { return variables_; }
+  std::int32_t variable(std::string_view name) const;
+
+  // Form handlers.
+  void onLoad(std::function<void()> h) { load_ = std::move(h); }
+  void onResize(std::function<void()> h) { resize_ = std::move(h); }
+  void onClick(std::function<void()> h) { click_ = std::move(h); }
+  void onMouseMove(std::function<void()> h) { mouseMove_ = std::move(h); }
+
+  // Property notifications (called by Property).
+  void beforeChange(PropertyId id);
+  void afterChange(PropertyId id);
+  // A control's look or place changed: the host repaints `r` (twips).
+  void damage(const Rect& r);
+
+ protected:
+  void declare(std::string name, std::int16_t& v);
+  void declare(std::string name, std::int32_t& v);
+
+ private:
+  friend class Runtime;
+  friend class Control;
+
+  Runtime& runtime_;
+  std::string name_;
+  FontSpec font_;
+  std::string fontFace_;
+  Picture icon_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<Control*> hitOrder_;  // blocks in layout order, then labels and images
+  std::vector<Variable> variables_;
+  bool loaded_ = false;
+  bool visible_ = false;
+  std::uint64_t serial_ = 0;  // load number, for ordering timers of different forms
+  int oldWidth_ = 0, oldHeight_ = 0;
+
+  std::function<void()> load_;
+  std::function<void()> resize_;
+  std::function<void()> click_;
+  std::function<void()> mouseMove_;
+};
+
+}  // namespace rt

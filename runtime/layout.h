@@ -1,0 +1,60 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "colour.h"
+
+namespace rt {
+
+enum class ControlKind { Block, Label, Image, Timer };
+enum class Alignment { Left, Right, Center };
+enum class BorderStyle { None, FixedSingle };  // FixedSingle: a sunken single border
+
+// A font as a layout names it. Size 0 means "the form's default font".
+struct FontSpec {
+  std::string_view face;
+  double points = 0;
+  int weight = 400;   // 400 regular, 700 bold
+  int charset = 128;  // 128: Japanese (Shift-JIS)
+};
+
+// Design data of one control: one row of a layout table. Unused fields keep their
+// defaults (a block ignores `alignment`, a timer everything but `interval`/`enabled`).
+struct ControlSpec {
+  ControlKind kind = ControlKind::Block;
+  std::string_view name;
+  int index = -1;  // element of a control array, or -1
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  Colour backColor = 0;
+  std::string_view caption;
+  bool visible = true;
+  Colour foreColor = 0;
+  FontSpec font{};
+  Alignment alignment = Alignment::Left;
+  BorderStyle border = BorderStyle::None;
+  bool transparent = false;    // a label that draws only its text
+  std::string_view picture;    // image resource name
+  int interval = 0;            // timer, milliseconds
+  bool enabled = false;        // timer
+};
+
+// Design data of one form.
+struct FormSpec {
+  std::string_view name;       // runtime name, e.g. "タイトル"
+  std::string_view caption;    // window caption
+  Colour backColor = 0;
+  int width = 0;               // outer size in twips, frame included
+  int height = 0;
+  FontSpec font{};             // the form's default font (block captions)
+  std::span<const ControlSpec> controls;  // layout order
+};
+
+// The window frame adds this much to the client area (outer = client + frame).
+constexpr int kFrameWidth = 120;
+constexpr int kFrameHeight = 510;
+
+}  // namespace rt

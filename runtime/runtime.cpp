@@ -1,0 +1,335 @@
+#include "runtime.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+
+// A cascade of resting-cursor reports (a handler that hides what the cursor rests on,
+// whose report hides the next thing, ...) is cut off after this many in one input.
+constexpr int kRestingReportBudget = 64;
+
+}  // namespace
+
+Runtime::Runtime(Host& host) : host_(host) {}
+
+Runtime::~Runtime() {
+  queue_.clear();
+  for (Form* f : loaded_) f->loaded_ = false;
+}
+
+void Runtime::registerForm(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+
+Form* Runtime::currentForm() const {
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+    if ((*it)->loaded_) return *it;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+Form& Runtime::Load(std::string_view name) {
+  if (ended_) throw std::logic_error("Load after End");
+  auto it = factories_.find(name);
+  if (it == factories_.end()) throw std::logic_error("no form named " + std::string(name));
+  std::unique_ptr<Form> form = it->second(*this);
+  Form& f = *form;
+  f.serial_ = nextSerial_++;
+  f.loaded_ = true;
+  owned_.push_back(std::move(form));
+  loaded_.push_back(&f);
+  // Timers enabled at design were started while the form was built; they count from now.
+  for (auto& c : f.controls_) {
+    if (c->kind() == ControlKind::Timer && c->Enabled) startTimer(*c);
+  }
+  if (f.load_) {
+    ++running_;
+    f.load_();
+    --running_;
+  }
+  pump();
+  return f;
+}
+
+void Runtime::Show(Form& form) {
+  if (!form.loaded_ || ended_) return;
+  if (!form.visible_) {
+    form.visible_ = true;
+    shown_.push_back(&form);
+    host_.formShown(form);
+  }
+  if (form.resize_) {
+    ++running_;
+    form.resize_();
+    --running_;
+  }
+  pump();
+}
+
+void Runtime::Unload(Form& form) {
+  if (!form.loaded_) return;
+  form.loaded_ = false;
+  form.visible_ = false;
+  std::erase(loaded_, &form);
+  std::erase(shown_, &form);
+  // Every pending event and tick of the form goes with it.
+  std::erase_if(queue_, [&](const Event& e) { return e.form == &form; });
+  if (restingForm_ == &form) {
+    restingForm_ = nullptr;
+    restingTarget_ = nullptr;
+  }
+  if (pressForm_ == &form) {
+    pressed_ = false;
+    pressForm_ = nullptr;
+    pressTarget_ = nullptr;
+  }
+  host_.formUnloaded(form);
+  auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &form; });
+  if (it != owned_.end()) {
+    // The form's own handler may still be running: free it once no handler runs.
+    graveyard_.push_back(std::move(*it));
+    owned_.erase(it);
+  }
+  if (loaded_.empty() && !ended_) {
+    ended_ = true;
+    queue_.clear();
+    host_.programEnded();
+  }
+  reclaim();
+}
+
+void Runtime::End() {
+  if (ended_) return;
+  ended_ = true;
+  queue_.clear();
+  std::vector<Form*> forms = loaded_;
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) Unload(**it);
+  host_.programEnded();
+  reclaim();
+}
+
+void Runtime::reclaim() {
+  if (running_ == 0 && depth_ == 0) graveyard_.clear();
+}
+
+// ---------------------------------------------------------------- events
+
+void Runtime::post(Event e) { queue_.push_back(e); }
+
+void Runtime::pump() {
+  if (depth_ > 0) return;  // an outer pump is running: it will get there
+  ++depth_;
+  restingBudget_ = kRestingReportBudget;
+  while (!queue_.empty() && !ended_) {
+    const Event e = queue_.front();
+    queue_.pop_front();
+    dispatch(e);
+    checkRestingCursor();
+  }
+  --depth_;
+  reclaim();
+}
+
+void Runtime::dispatch(const Event& e) {
+  Form& f = *e.form;
+  if (!f.loaded_) return;
+  const std::function<void()>* handler = nullptr;
+  switch (e.kind) {
+    case EventKind::MouseMove:
+      handler = e.control ? &e.control->mouseMove_ : &f.mouseMove_;
+      break;
+    case EventKind::Click:
+      handler = e.control ? &e.control->click_ : &f.click_;
+      break;
+    case EventKind::Resize:
+      handler = &f.resize_;
+      break;
+    case EventKind::Timer: {
+      Control& t = *e.control;
+      // Disabled, or stopped and started again, by an earlier handler: this tick is void.
+      if (!t.Enabled || t.deadline_ != e.deadline) return;
+      const std::int64_t period = t.period();
+      t.deadline_ += period;
+      if (t.deadline_ <= now_) t.deadline_ += ((now_ - t.deadline_) / period + 1) * period;
+      handler = &t.timer_;
+      break;
+    }
+  }
+  if (handler && *handler) {
+    ++running_;
+    (*handler)();
+    --running_;
+  }
+}
+
+bool Runtime::insideClient(const Form& f, int x, int y) const {
+  return x >= 0 && y >= 0 && x < f.clientWidth() && y < f.clientHeight();
+}
+
+void Runtime::checkRestingCursor() {
+  Form* f = currentForm();
+  if (!f || !cursorInside_ || !insideClient(*f, cursorX_, cursorY_)) return;
+  Control* hit = f->hitTest(cursorX_, cursorY_);
+  if (restingForm_ != f) {
+    // A screen just come on view: no report until the cursor moves.
+    restingForm_ = f;
+    restingTarget_ = hit;
+    return;
+  }
+  if (hit == restingTarget_) return;
+  restingTarget_ = hit;
+  if (restingBudget_ <= 0) return;
+  --restingBudget_;
+  post({EventKind::MouseMove, f, hit, 0});
+}
+
+// ---------------------------------------------------------------- input
+
+void Runtime::mouseMove(int x, int y) {
+  if (ended_) return;
+  Form* f = currentForm();
+  if (!f) return;
+  if (!insideClient(*f, x, y)) {
+    mouseLeave();
+    return;
+  }
+  cursorInside_ = true;
+  cursorX_ = x;
+  cursorY_ = y;
+  Control* hit = f->hitTest(x, y);
+  restingForm_ = f;
+  restingTarget_ = hit;
+  post({EventKind::MouseMove, f, hit, 0});
+  pump();
+}
+
+void Runtime::mouseLeave() {
+  cursorInside_ = false;
+  restingForm_ = nullptr;
+  restingTarget_ = nullptr;
+}
+
+void Runtime::mousePress() {
+  if (ended_) return;
+  Form* f = currentForm();
+  if (!f || !cursorInside_) return;
+  pressed_ = true;
+  pressForm_ = f;
+  pressTarget_ = f->hitTest(cursorX_, cursorY_);
+}
+
+void Runtime::mouseRelease() {
+  if (ended_ || !pressed_) return;
+  pressed_ = false;
+  Form* f = currentForm();
+  if (!f || f != pressForm_ || !cursorInside_) return;
+  if (f->hitTest(cursorX_, cursorY_) != pressTarget_) return;
+  post({EventKind::Click, f, pressTarget_, 0});
+  pump();
+}
+
+void Runtime::userResize(int w, int h) {
+  if (ended_) return;
+  Form* f = currentForm();
+  if (!f) return;
+  userResizing_ = true;
+  f->Width = w;
+  f->Height = h;
+  userResizing_ = false;
+  post({EventKind::Resize, f, nullptr, 0});
+  pump();
+}
+
+void Runtime::userClose() {
+  if (ended_) return;
+  if (Form* f = currentForm()) Unload(*f);
+}
+
+// ---------------------------------------------------------------- time
+
+void Runtime::startTimer(Control& timer) { timer.deadline_ = now_ + timer.period(); }
+
+void Runtime::timerEnabledChanged(Control& timer) {
+  if (timer.Enabled && timer.Interval > 0) {
+    startTimer(timer);
+  } else {
+    timer.deadline_ = 0;
+  }
+}
+
+std::optional<std::int64_t> Runtime::nextDeadline() const {
+  std::optional<std::int64_t> best;
+  if (ended_) return best;
+  for (const Form* f : loaded_) {
+    for (const auto& c : f->controls_) {
+      if (c->kind() == ControlKind::Timer && c->Enabled && c->Interval > 0 && (!best || c->deadline_ < *best)) {
+        best = c->deadline_;
+      }
+    }
+  }
+  return best;
+}
+
+void Runtime::fireDue(std::int64_t t) {
+  struct Due {
+    std::int64_t deadline;
+    std::uint64_t serial;
+    int layout;
+    Form* form;
+    Control* timer;
+  };
+  std::vector<Due> due;
+  for (Form* f : loaded_) {
+    for (auto& c : f->controls_) {
+      if (c->kind() == ControlKind::Timer && c->Enabled && c->Interval > 0 && c->deadline_ <= t) {
+        due.push_back({c->deadline_, f->serial_, c->layoutIndex(), f, c.get()});
+      }
+    }
+  }
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    if (a.deadline != b.deadline) return a.deadline < b.deadline;
+    if (a.serial != b.serial) return a.serial < b.serial;
+    return a.layout < b.layout;
+  });
+  for (const Due& d : due) post({EventKind::Timer, d.form, d.timer, d.deadline});
+  pump();
+}
+
+void Runtime::advanceTo(std::int64_t t) {
+  if (ended_ || t < now_) return;
+  now_ = t;
+  fireDue(t);
+}
+
+void Runtime::runFor(std::int64_t ms) {
+  const std::int64_t target = now_ + std::max<std::int64_t>(ms, 0);
+  while (!ended_) {
+    const auto d = nextDeadline();
+    if (!d || *d > target) break;
+    now_ = std::max(now_, *d);
+    fireDue(now_);
+  }
+  now_ = target;
+}
+
+// ---------------------------------------------------------------- changes
+
+void Runtime::formDamaged(Form& form, const Rect& r) {
+  if (form.loaded_ && form.visible_) host_.invalidate(form, r);
+}
+
+void Runtime::formSizeChanged(Form& form) {
+  if (!form.loaded_) return;
+  if (!userResizing_ && form.visible_) host_.formResized(form);
+  // A changed size raises Resize again; writing the size it already has does not.
+  if (!userResizing_) post({EventKind::Resize, &form, nullptr, 0});
+}
+
+void Runtime::formCaptionChanged(Form& form) {
+  if (form.loaded_ && form.visible_) host_.formCaptionChanged(form);
+}
+
+}  // namespace rt

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form.h"
+#include "geometry.h"
+
+namespace rt {
+
+// What the runtime asks of a window system. The headless runtime uses the defaults
+// (do nothing); the Qt host draws and sizes real windows.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual void formShown(Form&) {}
+  virtual void formUnloaded(Form&) {}
+  // The outer Width or Height of a shown form was set by a handler.
+  virtual void formResized(Form&) {}
+  virtual void formCaptionChanged(Form&) {}
+  // Rectangle `r` (twips, client coordinates) of a shown form must be repainted.
+  virtual void invalidate(Form&, const Rect& /*r*/) {}
+  virtual void programEnded() {}
+};
+
+// The forms runtime: loaded forms, mouse routing, timers and the one event queue.
+// It never reads a clock: the caller passes the time in (a real clock in the game, a
+// virtual one in tests and the scenario driver).
+class Runtime {
+ public:
+  // Timers never fire faster than this, whatever their Interval.
+  static constexpr int kMinimumTimerPeriodMs = 16;
+
+  using Factory = std::function<std::unique_ptr<Form>(Runtime&)>;
+
+  explicit Runtime(Host& host);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Host& host() const { return host_; }
+
+  // Screens by runtime name.
+  void registerForm(std::string name, Factory factory);
+
+  // Load: create the form from its design data (hidden) and run its Load handler.
+  Form& Load(std::string_view name);
+  // Show (never modal): make visible and deliver Resize.
+  void Show(Form& form);
+  // Unload: the form, its controls, timers and variables are gone; every pending event
+  // and tick of it is dropped. Safe from inside the form's own handlers.
+  void Unload(Form& form);
+  // End: close every form and stop.
+  void End();
+  bool ended() const { return ended_; }
+
+  // The screen on view: the most recently shown form that is still loaded.
+  Form* currentForm() const;
+  const std::vector<Form*>& loadedForms() const { return loaded_; }
+
+  // --- Input from the window system, in twips of the current form's client area.
+  // A point outside the client area means the cursor has left the window.
+  void mouseMove(int x, int y);
+  void mouseLeave();
+  void mousePress();
+  void mouseRelease();
+  // The user resized the current window to an outer size of w x h twips.
+  void userResize(int w, int h);
+  // The user closed the current window.
+  void userClose();
+
+  bool cursorInside() const { return cursorInside_; }
+  int cursorX() const { return cursorX_; }
+  int cursorY() const { return cursorY_; }
+
+  // --- Time, in milliseconds since the program started.
+  std::int64_t now() const { return now_; }
+  // The earliest deadline of a running timer, if any.
+  std::optional<std::int64_t> nextDeadline() const;
+  // Real clock: time is now `t`; every timer due by then fires once (a timer that fell
+  // late fires once and resumes its phase, never in a burst).
+  void advanceTo(std::int64_t t);
+  // Virtual clock: time runs on by `ms`, and every deadline on the way fires in turn.
+  void runFor(std::int64_t ms);
+
+  // Called by forms and controls.
+  void timerEnabledChanged(Control& timer);
+  void formDamaged(Form& form, const Rect& r);
+  void formSizeChanged(Form& form);
+  void formCaptionChanged(Form& form);
+
+ private:
+  enum class EventKind { MouseMove, Click, Timer, Resize };
+  struct Event {
+    EventKind kind;
+    Form* form;
+    Control* control;        // null: the form itself
+    std::int64_t deadline;   // timers: the deadline this tick belongs to
+  };
+
+  void post(Event e);
+  void pump();
+  void dispatch(const Event& e);
+  void checkRestingCursor();
+  bool insideClient(const Form& f, int x, int y) const;
+  void startTimer(Control& timer);
+  void fireDue(std::int64_t t);
+  void reclaim();
+
+  Host& host_;
+  std::map<std::string, Factory, std::less<>> factories_;
+  std::vector<Form*> loaded_;      // load order
+  std::vector<Form*> shown_;       // show order
+  std::vector<std::unique_ptr<Form>> owned_;
+  std::vector<std::unique_ptr<Form>> graveyard_;  // unloaded, freed once no handler runs
+  std::deque<Event> queue_;
+  int depth_ = 0;                  // nesting of pump()
+  int running_ = 0;                // handlers on the stack
+  int restingBudget_ = 0;
+  bool userResizing_ = false;
+  bool ended_ = false;
+  std::uint64_t nextSerial_ = 1;
+  std::int64_t now_ = 0;
+
+  bool cursorInside_ = false;
+  int cursorX_ = 0, cursorY_ = 0;
+  // What the cursor is known to be over: the target of the last report (or the baseline
+  // taken when a new screen came on view).
+  Form* restingForm_ = nullptr;
+  Control* restingTarget_ = nullptr;
+
+  bool pressed_ = false;
+  Form* pressForm_ = nullptr;
+  Control* pressTarget_ = nullptr;
+};
+
+}  // namespace rt
