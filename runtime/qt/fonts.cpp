@@ -1,0 +1,32 @@
+#include "runtime/qt/fonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QString>
+
+#include "runtime/geometry.h"
+
+namespace rt::qt {
+
+void installFontSubstitutes() {
+  // Debian has no alias for the Windows Japanese Gothic faces; map them by hand.
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+}
+
+int fontPixelSize(double points) {
+  const double px = points * kTwipsPerPoint / kTwipsPerPixel;
+  return std::max(1, static_cast<int>(std::lround(px)));
+}
+
+QFont toQFont(const FontSpec& spec) {
+  QFont f(QString::fromUtf8(spec.face.data(), static_cast<qsizetype>(spec.face.size())));
+  f.setPixelSize(fontPixelSize(spec.points > 0 ? spec.points : 9));
+  f.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+}  // namespace rt::qt

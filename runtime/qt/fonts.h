@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+
+#include "runtime/layout.h"
+
+namespace rt::qt {
+
+// The face the layouts name is not shipped on Linux desktops; the proportional IPA
+// Gothic face stands in for it. Must run before the first QFont is made.
+void installFontSubstitutes();
+
+// The Qt font for a layout font. The pixel size follows the points (20 twips to the
+// point, 15 twips to the pixel), so text keeps its place in the twip layout whatever
+// the screen's resolution.
+QFont toQFont(const FontSpec& spec);
+
+// Pixel size of a font of `points` points.
+int fontPixelSize(double points);
+
+}  // namespace rt::qt

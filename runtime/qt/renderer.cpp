@@ -1,0 +1,178 @@
+#include "runtime/qt/renderer.h"
+
+#include <map>
+#include <string>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+
+#include "runtime/qt/fonts.h"
+
+namespace rt::qt {
+
+namespace {
+
+// Classic raised-button and sunken-border shades.
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kBlack(0x00, 0x00, 0x00);
+const QColor kLight(0xDF, 0xDF, 0xDF);
+const QColor kShadow(0x80, 0x80, 0x80);
+const QColor kDarkShadow(0x40, 0x40, 0x40);
+
+int floorDiv(int a, int b) {
+  const int q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// Nearest pixel, halves rounded up, the same way for negative positions.
+int toPixel(int twips) { return floorDiv(2 * twips + kTwipsPerPixel, 2 * kTwipsPerPixel); }
+
+// Images loaded from the resources once per program.
+const QImage& resourceImage(const std::string& name) {
+  static std::map<std::string, QImage> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, QImage(QString::fromStdString(name))).first;
+  return it->second;
+}
+
+// Two-pixel frame: `outerTL`/`outerBR` on the outermost ring, `innerTL`/`innerBR` just
+// inside it. Bottom/right lines own the corners they share with top/left lines.
+void paintBevel(QPainter& p, const QRect& r, const QColor& outerTL, const QColor& outerBR, const QColor& innerTL,
+                const QColor& innerBR) {
+  const int x0 = r.left(), y0 = r.top(), w = r.width(), h = r.height();
+  if (w <= 0 || h <= 0) return;
+  p.fillRect(QRect(x0, y0, w, 1), outerTL);
+  p.fillRect(QRect(x0, y0, 1, h), outerTL);
+  p.fillRect(QRect(x0, y0 + h - 1, w, 1), outerBR);
+  p.fillRect(QRect(x0 + w - 1, y0, 1, h), outerBR);
+  if (w <= 2 || h <= 2) return;
+  p.fillRect(QRect(x0 + 1, y0 + 1, w - 2, 1), innerTL);
+  p.fillRect(QRect(x0 + 1, y0 + 1, 1, h - 2), innerTL);
+  p.fillRect(QRect(x0 + 1, y0 + h - 2, w - 2, 1), innerBR);
+  p.fillRect(QRect(x0 + w - 2, y0 + 1, 1, h - 2), innerBR);
+}
+
+QString captionText(const std::string& caption) {
+  // A two-line caption holds a single CR between its lines.
+  QString s = QString::fromStdString(caption);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+void paintBlock(QPainter& p, const Form& form, const Control& c) {
+  const QRect r = pixelRect(c.bounds());
+  if (r.isEmpty()) return;
+  p.fillRect(r, toQColor(c.BackColor));
+  paintBevel(p, r, kWhite, kBlack, kLight, kShadow);
+  const std::string& caption = c.Caption;
+  if (caption.empty()) return;
+  p.setFont(toQFont(form.font()));
+  p.setPen(kBlack);
+  p.drawText(r, Qt::AlignCenter, captionText(caption));
+}
+
+void paintLabel(QPainter& p, const Control& c) {
+  QRect r = pixelRect(c.bounds());
+  if (r.isEmpty()) return;
+  if (!c.transparent()) p.fillRect(r, toQColor(c.BackColor));
+  if (c.border() == BorderStyle::FixedSingle) {
+    paintBevel(p, r, kShadow, kWhite, kDarkShadow, kLight);
+    r.adjust(2, 2, -2, -2);
+  }
+  const std::string& caption = c.Caption;
+  if (caption.empty() || r.isEmpty()) return;
+  int flags = Qt::AlignTop;
+  switch (c.alignment()) {
+    case Alignment::Left:
+      flags |= Qt::AlignLeft;
+      break;
+    case Alignment::Right:
+      flags |= Qt::AlignRight;
+      break;
+    case Alignment::Center:
+      flags |= Qt::AlignHCenter;
+      break;
+  }
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
+  p.setFont(toQFont(c.font()));
+  p.setPen(toQColor(c.ForeColor));
+  p.drawText(r, flags, captionText(caption));
+  p.restore();
+}
+
+void paintImage(QPainter& p, const Control& c) {
+  const QRect r = pixelRect(c.bounds());
+  if (r.isEmpty()) return;
+  const Picture& pic = c.picture();
+  if (!pic.argb.empty()) {
+    p.drawImage(r, pictureImage(pic));
+  } else if (!pic.resource.empty()) {
+    const QImage& img = resourceImage(pic.resource);
+    if (!img.isNull()) p.drawImage(r, img);
+  }
+}
+
+}  // namespace
+
+QRect pixelRect(const Rect& t) {
+  const int x0 = toPixel(t.left), x1 = toPixel(t.right());
+  const int y0 = toPixel(t.top), y1 = toPixel(t.bottom());
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+QRect damageRect(const Rect& t) {
+  const int x0 = floorDiv(t.left, kTwipsPerPixel), x1 = ceilDiv(t.right(), kTwipsPerPixel);
+  const int y0 = floorDiv(t.top, kTwipsPerPixel), y1 = ceilDiv(t.bottom(), kTwipsPerPixel);
+  return QRect(x0, y0, x1 - x0, y1 - y0).adjusted(-1, -1, 1, 1);
+}
+
+QImage pictureImage(const Picture& picture) {
+  if (picture.argb.empty() || picture.width <= 0 || picture.height <= 0) return {};
+  QImage img(picture.width, picture.height, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < picture.width; ++x) line[x] = picture.argb[static_cast<std::size_t>(y * picture.width + x)];
+  }
+  return img;
+}
+
+void paintForm(QPainter& p, const Form& form) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.fillRect(pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
+
+  const auto& controls = form.controls();
+  // Labels and images, the last in the layout first so that earlier ones cover it.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    const Control& c = **it;
+    if (!c.Visible) continue;
+    if (c.kind() == ControlKind::Label) paintLabel(p, c);
+    if (c.kind() == ControlKind::Image) paintImage(p, c);
+  }
+  // Blocks lie above every label and image.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    const Control& c = **it;
+    if (c.Visible && c.kind() == ControlKind::Block) paintBlock(p, form, c);
+  }
+  p.restore();
+}
+
+QImage renderForm(const Form& form, qreal devicePixelRatio) {
+  const QRect client = pixelRect({0, 0, form.clientWidth(), form.clientHeight()});
+  QImage img(qRound(client.width() * devicePixelRatio), qRound(client.height() * devicePixelRatio),
+             QImage::Format_RGB32);
+  img.setDevicePixelRatio(devicePixelRatio);
+  img.fill(toQColor(form.BackColor));
+  QPainter p(&img);
+  paintForm(p, form);
+  return img;
+}
+
+}  // namespace rt::qt

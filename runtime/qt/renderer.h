@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include "runtime/colour.h"
+#include "runtime/form.h"
+#include "runtime/geometry.h"
+
+class QPainter;
+
+namespace rt::qt {
+
+// Draws the client area of `form` in logical pixels (twips / 15), back to front: the
+// form's background, labels and images, then blocks; within each group the control
+// earliest in the layout ends up on top. Hidden controls and timers are not drawn.
+// Works on any paint device (a window, a QImage of any device pixel ratio).
+void paintForm(QPainter& painter, const Form& form);
+
+// The client area of `form` rendered into a new image of `devicePixelRatio` device
+// pixels per logical pixel.
+QImage renderForm(const Form& form, qreal devicePixelRatio = 1.0);
+
+// Pixel rectangle of a twip rectangle as drawn: both edges rounded to the nearest
+// pixel, so neighbouring controls meet without gap or overlap.
+QRect pixelRect(const Rect& twips);
+
+// Pixel rectangle that surely holds everything drawn for a twip rectangle: edges
+// rounded outward plus one pixel of margin.
+QRect damageRect(const Rect& twips);
+
+// &H00BBGGRR& as a QColor.
+inline QColor toQColor(Colour c) {
+  return {static_cast<int>(redOf(c)), static_cast<int>(greenOf(c)), static_cast<int>(blueOf(c))};
+}
+
+// A picture held as pixels (the window icon) as an image; an empty image otherwise.
+QImage pictureImage(const Picture& picture);
+
+}  // namespace rt::qt

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/runtime/test_form.h"
+
+namespace rt::test {
+namespace {
+
+using K = ControlKind;
+
+constexpr ControlSpec kTimers[] = {
+    {.kind = K::Timer, .name = "TimerFast", .interval = 1},
+    {.kind = K::Timer, .name = "TimerA", .interval = 100},
+    {.kind = K::Timer, .name = "TimerB", .interval = 100},
+    {.kind = K::Timer, .name = "TimerSecond", .interval = 1000},
+    {.kind = K::Timer, .name = "TimerOn", .interval = 50, .enabled = true},
+};
+
+class Timers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerTestForm(runtime, "A", kTimers, log);
+    registerTestForm(runtime, "B", {}, log);
+    form = static_cast<TestForm*>(&runtime.Load("A"));
+    runtime.Show(*form);
+    form->control("TimerOn").Enabled = false;
+    log.clear();
+  }
+  Control& timer(std::string_view n) { return form->control(n); }
+  long count(std::string_view prefix) const {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+  }
+
+  RecordingHost host;
+  Runtime runtime{host};
+  Log log;
+  TestForm* form = nullptr;
+};
+
+TEST_F(Timers, FirstTickComesOnePeriodAfterTheStartNeverFasterThanTheMinimum) {
+  struct Row {
+    const char* name;
+    int interval;
+    std::int64_t first;
+  } rows[] = {{"TimerFast", 1, 16}, {"TimerA", 15, 16}, {"TimerA", 16, 16}, {"TimerA", 17, 17}, {"TimerSecond", 1000, 1000}};
+  for (const Row& r : rows) {
+    Control& t = timer(r.name);
+    t.Interval = r.interval;
+    const std::int64_t start = runtime.now();
+    log.clear();
+    t.Enabled = true;
+    runtime.runFor(r.first - 1);
+    EXPECT_EQ(count(r.name), 0) << r.name << " " << r.interval;
+    runtime.runFor(1);
+    EXPECT_EQ(log, Log{std::string(r.name) + ":Timer@" + std::to_string(start + r.first)});
+    t.Enabled = false;
+  }
+}
+
+TEST_F(Timers, EnablingARunningTimerChangesNothingStoppingAndStartingRestartsIt) {
+  Control& t = timer("TimerA");
+  t.Enabled = true;          // at 0: due at 100
+  runtime.runFor(60);
+  t.Enabled = true;          // running: still due at 100
+  runtime.runFor(40);
+  EXPECT_EQ(log, Log{"TimerA:Timer@100"});
+  runtime.runFor(60);        // 160
+  t.Enabled = false;
+  t.Enabled = true;          // afresh: due at 260, not 200
+  runtime.runFor(99);
+  EXPECT_EQ(count("TimerA"), 1);
+  runtime.runFor(1);
+  EXPECT_EQ(log.back(), "TimerA:Timer@260");
+}
+
+TEST_F(Timers, DesignEnabledTimerCountsFromTheLoad) {
+  runtime.runFor(10);
+  Form& b = runtime.Load("A");  // TimerOn enabled at design, loaded at 10
+  runtime.runFor(50);
+  EXPECT_EQ(b.control("TimerOn").deadline(), 110);
+  EXPECT_EQ(log.back(), "TimerOn:Timer@60");
+}
+
+TEST_F(Timers, RealClockDoesNotDriftAndFiresOnceAfterAStall) {
+  Control& t = timer("TimerFast");
+  t.Enabled = true;
+  // A thousand periods, each report a little late as a real clock is: no drift.
+  for (int k = 1; k <= 1000; ++k) runtime.advanceTo(16 * k + (k % 7));
+  EXPECT_EQ(count("TimerFast"), 1000);
+  EXPECT_EQ(t.deadline(), 16 * 1001);
+  // A stall of 500 ms: one tick, then the old phase.
+  log.clear();
+  runtime.advanceTo(16 * 1001 + 500);
+  EXPECT_EQ(count("TimerFast"), 1);
+  EXPECT_EQ(t.deadline() % 16, 0);
+  EXPECT_GT(t.deadline(), runtime.now());
+  EXPECT_LE(t.deadline(), runtime.now() + 16);
+}
+
+TEST_F(Timers, VirtualClockFiresEveryDeadlineOnTheWay) {
+  timer("TimerFast").Enabled = true;
+  timer("TimerSecond").Enabled = true;
+  runtime.runFor(16000);
+  EXPECT_EQ(count("TimerFast"), 1000);
+  EXPECT_EQ(count("TimerSecond"), 16);
+}
+
+TEST_F(Timers, SameInstantFiresInLayoutOrder) {
+  timer("TimerB").Enabled = true;
+  timer("TimerA").Enabled = true;
+  timer("TimerFast").Interval = 100;
+  timer("TimerFast").Enabled = true;
+  runtime.runFor(100);
+  EXPECT_EQ(log, (Log{"TimerFast:Timer@100", "TimerA:Timer@100", "TimerB:Timer@100"}));
+}
+
+TEST_F(Timers, TimerStoppedByAnEarlierHandlerOfTheSameInstantDoesNotFire) {
+  form->onTick = [this](Control& t) {
+    if (t.name() == "TimerA") timer("TimerB").Enabled = false;
+  };
+  timer("TimerA").Enabled = true;
+  timer("TimerB").Enabled = true;
+  runtime.runFor(100);
+  EXPECT_EQ(log, Log{"TimerA:Timer@100"});
+}
+
+TEST_F(Timers, TimerRestartedByAnEarlierHandlerWaitsItsWholePeriod) {
+  form->onTick = [this](Control& t) {
+    if (t.name() == "TimerA") {
+      timer("TimerB").Enabled = false;
+      timer("TimerB").Enabled = true;
+    }
+  };
+  timer("TimerA").Enabled = true;
+  timer("TimerB").Enabled = true;
+  runtime.runFor(200);
+  EXPECT_EQ(count("TimerB"), 0);
+  EXPECT_EQ(timer("TimerB").deadline(), 200 + 100);
+}
+
+TEST_F(Timers, UnloadDropsTheFormsPendingTicks) {
+  // TimerA switches screens at its first tick; TimerB of the same instant is dropped.
+  form->onTick = [this](Control& t) {
+    if (t.name() != "TimerA") return;
+    Form& b = runtime.Load("B");
+    runtime.Show(b);
+    runtime.Unload(*form);
+  };
+  timer("TimerA").Enabled = true;
+  timer("TimerB").Enabled = true;
+  timer("TimerFast").Enabled = true;
+  runtime.runFor(1000);
+  EXPECT_EQ(count("TimerB"), 0);
+  EXPECT_EQ(count("TimerA"), 1);
+  EXPECT_EQ(count("TimerFast"), 6);  // 16 .. 96, then gone with the form
+  EXPECT_EQ(runtime.currentForm()->name(), "B");
+  EXPECT_FALSE(runtime.nextDeadline().has_value());
+}
+
+}  // namespace
+}  // namespace rt::test
