@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/scenario.h"
+
+namespace sorori::test {
+namespace {
+
+TEST(ScriptDriver, UnreadableLinesExitTwoNamingTheLine) {
+  struct Row {
+    const char* script;
+    const char* lineNo;
+  } rows[] = {
+      {"dump\njump 1 2\n", "line 2"},
+      {"tick 0\n", "line 1"},            // at least one period
+      {"tick -3\n", "line 1"},
+      {"tick\n", "line 1"},
+      {"wait 10ms\n", "line 1"},
+      {"# note\n\nmove 10\n", "line 3"},
+      {"move 1 2 3\n", "line 1"},
+      {"click a b\n", "line 1"},
+      {"press now\n", "line 1"},
+      {"resize -1 100\n", "line 1"},
+      {"move 99999999999 0\n", "line 1"},
+      {"dump extra\n", "line 1"},
+  };
+  for (const Row& r : rows) {
+    const ScriptResult res = runScenario(r.script);
+    EXPECT_EQ(res.exitCode, 2) << r.script;
+    EXPECT_NE(res.err.find(r.lineNo), std::string::npos) << res.err;
+    EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
+  }
+}
+
+TEST(ScriptDriver, OutputIsOnlyDumpsAndCommentsAreIgnored) {
+  const ScriptResult res = runScenario("# a comment\n   \ndump # trailing comment\r\nwait 20\ndump\n");
+  ASSERT_EQ(res.exitCode, 0) << res.err;
+  ASSERT_EQ(res.dumps.size(), 2u);
+  EXPECT_EQ(std::count(res.out.begin(), res.out.end(), '\n'), 2);
+  EXPECT_EQ(res.dumps[0]["t_ms"].asInt(), 0);
+  EXPECT_EQ(res.dumps[1]["t_ms"].asInt(), 20);
+  EXPECT_TRUE(res.err.empty());
+}
+
+TEST(ScriptDriver, DumpShape) {
+  const ScriptResult res = runScenario("dump\n");
+  ASSERT_EQ(res.dumps.size(), 1u);
+  const Json& d = res.dumps[0];
+  std::vector<std::string> keys;
+  for (const auto& kv : d.asObject()) keys.push_back(kv.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"t_ms", "screen", "vars", "controls", "window"}));
+  EXPECT_EQ(d["vars"].asObject().front().first, "ElapsedSeconds");
+  for (const Json& c : d["controls"].asArray()) {
+    const bool timer = c["kind"].asString() == "timer";
+    for (const char* k : {"left", "top", "width", "height", "visible", "caption", "backcolor"}) {
+      EXPECT_EQ(c.has(k), !timer) << c.str() << " " << k;
+    }
+    EXPECT_EQ(c.has("enabled"), timer);
+    EXPECT_EQ(c.has("interval"), timer);
+  }
+}
+
+TEST(ScriptDriver, AfterTheEndOnlyDumpIsAllowed) {
+  const ScriptResult ended = runScenario("close\ndump\ndump\n");
+  ASSERT_EQ(ended.exitCode, 0) << ended.err;
+  ASSERT_EQ(ended.dumps.size(), 2u);
+  const Json& d = ended.dumps[0];
+  EXPECT_TRUE(d["screen"].isNull());
+  EXPECT_TRUE(d["window"].isNull());
+  EXPECT_TRUE(d["controls"].asArray().empty());
+  EXPECT_EQ(d["vars"].asObject().size(), 1u);
+
+  for (const char* cmd : {"tick 1", "wait 5", "move 1 1", "press", "release", "click 1 1", "resize 1 1", "close"}) {
+    const ScriptResult res = runScenario(std::string("close\n") + cmd + "\n");
+    EXPECT_EQ(res.exitCode, 2) << cmd;
+    EXPECT_NE(res.err.find("line 2"), std::string::npos) << res.err;
+  }
+}
+
+TEST(ScriptDriver, TickIsTheMinimumPeriod) {
+  const ScriptResult res = runScenario("tick 1\ndump\ntick 10\ndump\n");
+  ASSERT_EQ(res.dumps.size(), 2u);
+  EXPECT_EQ(res.dumps[0]["t_ms"].asInt(), 16);
+  EXPECT_EQ(res.dumps[1]["t_ms"].asInt(), 176);
+}
+
+}  // namespace
+}  // namespace sorori::test
