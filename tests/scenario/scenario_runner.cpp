@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
 
 int main(int argc, char** argv) {
+  // The file list must be known before GoogleTest instantiates the parameterised suite.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).rfind("--", 0) != 0) g_chosen.emplace_back(argv[i]);
+  }
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) g_chosen.emplace_back(argv[i]);
   return RUN_ALL_TESTS();
 }
