@@ -1,0 +1,100 @@
+#pragma once
+
+// The whole program on a virtual clock with the course screen on view, and short-hands
+// for the places of the course the tests steer the cursor to.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/module1.h"
+#include "app/program.h"
+#include "app/screen_flow.h"
+#include "runtime/runtime.h"
+
+namespace sorori::test {
+
+struct Point {
+  int x;
+  int y;
+};
+
+// Points (twips) inside the parts of controls that no other control covers at load.
+inline constexpr Point kSMark{300, 6000};
+inline constexpr Point kFirstPMark{3450, 5750};   // Command3
+inline constexpr Point kSecondPMark{5400, 5750};  // Command6
+inline constexpr Point kBlackBlock{9450, 4800};   // Command7
+inline constexpr Point kEMark{6300, 2450};        // Command20
+inline constexpr Point kUpperArea{9000, 1000};    // Label17
+inline constexpr Point kBelowBand{1000, 6800};    // bare background under the course band
+inline constexpr Point kLeftBarZone{2950, 2000};  // Label1, between two bars
+inline constexpr Point kRightBarZone{3250, 2000};  // Label3
+// A point in the free part of each checkpoint zone, in course order.
+inline constexpr Point kZones[12] = {{300, 5100},  {800, 3850},  {300, 1300},  {850, 800},
+                                     {1300, 1400}, {1800, 2700}, {1800, 5500}, {2500, 3500},
+                                     {2500, 1300}, {5600, 5750}, {7500, 5500}, {9000, 5300}};
+
+class CourseTest : public ::testing::Test {
+ protected:
+  CourseTest() {
+    startProgram(rt);
+    enterCourse();
+  }
+
+  // A fresh course, handed over from the screen on view.
+  void enterCourse() { SwitchScreen(*rt.currentForm(), kCourseScreen); }
+
+  rt::Form& form() const { return *rt.currentForm(); }
+  std::string screen() const { return rt.ended() || !rt.currentForm() ? std::string() : form().name(); }
+  bool onCourse() const { return screen() == kCourseScreen; }
+  rt::Control& ctl(std::string_view name, int index = -1) const { return form().control(name, index); }
+  std::int32_t var(std::string_view name) const { return form().variable(name); }
+  std::string hitName(Point p) const {
+    const rt::Control* c = form().hitTest(p.x, p.y);
+    return c ? c->displayName() : std::string("(background)");
+  }
+
+  void move(Point p) { rt.mouseMove(p.x, p.y); }
+  void click(Point p) {
+    move(p);
+    rt.mousePress();
+    rt.mouseRelease();
+  }
+  void tick(int n = 1) { rt.runFor(std::int64_t{n} * rt::Runtime::kMinimumTimerPeriodMs); }
+
+  void startRun() { move(kSMark); }
+  void park() { move(kBelowBand); }
+  // Zones 1 to n in order (jumps between them touch nothing).
+  void passZones(int n) {
+    for (int i = 0; i < n; ++i) move(kZones[i]);
+  }
+  // The three P marks in turn: the gates start and stop, the crosses start.
+  void passThirdPMark() {
+    move(kFirstPMark);
+    move(kSecondPMark);
+    move(kBlackBlock);
+    park();
+  }
+
+  // Everything the course holds: every control's properties and the form's variables.
+  std::vector<std::string> snapshot() const {
+    std::vector<std::string> out;
+    for (const auto& c : form().controls()) {
+      out.push_back(c->displayName() + " " + std::to_string(c->Left) + "," + std::to_string(c->Top) + " " +
+                    std::to_string(c->Width) + "x" + std::to_string(c->Height) + " v" +
+                    std::to_string(c->Visible.get()) + " c'" + c->Caption.get() + "' b" +
+                    std::to_string(c->BackColor.get()) + " e" + std::to_string(c->Enabled.get()) + " i" +
+                    std::to_string(c->Interval.get()));
+    }
+    for (const auto& v : form().variables()) out.push_back(v.name + "=" + std::to_string(v.read()));
+    return out;
+  }
+
+  rt::Host host;
+  rt::Runtime rt{host};
+};
+
+}  // namespace sorori::test
