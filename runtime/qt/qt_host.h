@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QRegion>
+#include <QSize>
 #include <QTimer>
 
 #include "runtime/runtime.h"
@@ -62,6 +63,7 @@ class QtHost : public Host {
   void mousePressed(int x, int y);
   void mouseReleased(int x, int y);
   void mouseLeft();
+  void cursorAt(int x, int y);
   void resizedByUser(int width, int height);
   void closedByUser();
   void painted() { damage_ = QRegion(); }
@@ -81,6 +83,7 @@ class QtHost : public Host {
   Runtime* runtime_ = nullptr;
   Form* form_ = nullptr;
   QRegion damage_;
+  QSize refusedSize_;  // the last size the user gave and the form snapped back from
   bool ended_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/qt/renderer.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -97,11 +98,12 @@ void paintLabel(QPainter& p, const Control& c) {
       flags |= Qt::AlignHCenter;
       break;
   }
+  const QString text = captionText(caption);
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
-  p.setFont(toQFont(c.font()));
+  p.setFont(fittedFont(toQFont(c.font()), text, r.width()));
   p.setPen(toQColor(c.ForeColor));
-  p.drawText(r, flags, captionText(caption));
+  p.drawText(r, flags, text);
   p.restore();
 }
 
@@ -129,6 +131,21 @@ QRect damageRect(const Rect& t) {
   const int x0 = floorDiv(t.left, kTwipsPerPixel), x1 = ceilDiv(t.right(), kTwipsPerPixel);
   const int y0 = floorDiv(t.top, kTwipsPerPixel), y1 = ceilDiv(t.bottom(), kTwipsPerPixel);
   return QRect(x0, y0, x1 - x0, y1 - y0).adjusted(-1, -1, 1, 1);
+}
+
+QFont fittedFont(QFont f, const QString& text, int width) {
+  const auto widest = [&](const QFont& font) {
+    const QFontMetrics m(font);
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, m.horizontalAdvance(line));
+    return w;
+  };
+  const int natural = widest(f);
+  if (natural <= width || natural <= 0) return f;
+  int stretch = std::max(50, 100 * width / natural);
+  f.setStretch(stretch);
+  while (stretch > 50 && widest(f) > width) f.setStretch(--stretch);
+  return f;
 }
 
 QImage pictureImage(const Picture& picture) {

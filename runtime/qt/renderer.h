@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include "runtime/colour.h"
 #include "runtime/form.h"
@@ -29,6 +31,12 @@ QRect pixelRect(const Rect& twips);
 // Pixel rectangle that surely holds everything drawn for a twip rectangle: edges
 // rounded outward plus one pixel of margin.
 QRect damageRect(const Rect& twips);
+
+// `f`, horizontally condensed if need be so that every line of `text` ('\n' between
+// lines) fits in `width` pixels. The layouts size their boxes for the Windows face; the
+// stand-in face runs a little wider on some Latin text, and a line cut off at the box
+// edge would lose its last letter. The height and place of the text stay as they are.
+QFont fittedFont(QFont f, const QString& text, int width);
 
 // &H00BBGGRR& as a QColor.
 inline QColor toQColor(Colour c) {

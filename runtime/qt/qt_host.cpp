@@ -1,0 +1,255 @@
+#include "runtime/qt/qt_host.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include "runtime/qt/renderer.h"
+
+namespace rt::qt {
+
+namespace {
+
+int floorPixel(qreal v) { return static_cast<int>(std::floor(v)); }
+
+QSize clientPixels(const Form& form) {
+  return pixelRect({0, 0, form.clientWidth(), form.clientHeight()}).size();
+}
+
+}  // namespace
+
+// The one top-level window. It only translates Qt events for the host and paints the
+// form on view; everything else is the runtime's.
+class QtHost::Window : public QWidget {
+ public:
+  explicit Window(QtHost& host) : host_(host) {
+    setMouseTracking(true);  // moves without a button held, too
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    if (const Form* f = host_.form()) {
+      // A window the user made larger than the form shows background beyond it.
+      const QColor bg = toQColor(f->BackColor);
+      const QRegion outside = QRegion(event->rect()).subtracted(QRegion(QRect(QPoint(0, 0), clientPixels(*f))));
+      for (const QRect& r : outside) p.fillRect(r, bg);
+      paintForm(p, *f);
+    } else {
+      p.fillRect(event->rect(), palette().window());
+    }
+    host_.painted();
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    host_.mouseMoved(floorPixel(e->position().x()), floorPixel(e->position().y()));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) host_.mousePressed(floorPixel(e->position().x()), floorPixel(e->position().y()));
+  }
+  // The second press of a quick double click arrives as a double-click event: it is
+  // still a press, and with its release a click of its own.
+  void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      host_.mouseReleased(floorPixel(e->position().x()), floorPixel(e->position().y()));
+    }
+  }
+  void enterEvent(QEnterEvent* e) override {
+    host_.mouseMoved(floorPixel(e->position().x()), floorPixel(e->position().y()));
+  }
+  void leaveEvent(QEvent*) override { host_.mouseLeft(); }
+  void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
+  void closeEvent(QCloseEvent* e) override {
+    host_.closedByUser();
+    // No screen refuses the close; it ends the program once its last screen is gone.
+    if (host_.ended()) {
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+
+ private:
+  QtHost& host_;
+};
+
+QtHost::QtHost() : window_(std::make_unique<Window>(*this)) {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  clock_.start();
+}
+
+QtHost::~QtHost() = default;
+
+void QtHost::attach(Runtime& runtime) {
+  runtime_ = &runtime;
+  clock_.restart();
+}
+
+int QtHost::exec() {
+  schedule();
+  if (ended_) return 0;
+  return QCoreApplication::exec();
+}
+
+QWidget& QtHost::window() const { return *window_; }
+
+// ---------------------------------------------------------------- time
+
+void QtHost::catchUp() {
+  if (runtime_ && !ended_) runtime_->advanceTo(now());
+}
+
+void QtHost::schedule() {
+  if (!runtime_ || ended_) {
+    timer_.stop();
+    return;
+  }
+  const auto deadline = runtime_->nextDeadline();
+  if (!deadline) {
+    timer_.stop();
+    return;
+  }
+  const std::int64_t wait = std::clamp<std::int64_t>(*deadline - now(), 0, INT_MAX);
+  timer_.start(static_cast<int>(wait));
+}
+
+void QtHost::tick() {
+  catchUp();
+  schedule();
+}
+
+// ---------------------------------------------------------------- input
+
+void QtHost::mouseMoved(int x, int y) {
+  if (!runtime_ || ended_) return;
+  catchUp();
+  runtime_->mouseMove(x * kTwipsPerPixel, y * kTwipsPerPixel);
+  schedule();
+}
+
+void QtHost::cursorAt(int x, int y) {
+  // A button counts where it goes down or up, even if no move reported that spot yet.
+  const int tx = x * kTwipsPerPixel, ty = y * kTwipsPerPixel;
+  if (!runtime_->cursorInside() || runtime_->cursorX() != tx || runtime_->cursorY() != ty) runtime_->mouseMove(tx, ty);
+}
+
+void QtHost::mousePressed(int x, int y) {
+  if (!runtime_ || ended_) return;
+  catchUp();
+  cursorAt(x, y);
+  runtime_->mousePress();
+  schedule();
+}
+
+void QtHost::mouseReleased(int x, int y) {
+  if (!runtime_ || ended_) return;
+  catchUp();
+  cursorAt(x, y);
+  runtime_->mouseRelease();
+  schedule();
+}
+
+void QtHost::mouseLeft() {
+  if (!runtime_ || ended_) return;
+  runtime_->mouseLeave();
+}
+
+void QtHost::resizedByUser(int width, int height) {
+  if (!runtime_ || ended_ || !form_) return;
+  const QSize size(width, height);
+  // Our own resizes bring the window to the form's size: nothing to report.
+  if (size == clientPixels(*form_)) {
+    refusedSize_ = QSize();
+    return;
+  }
+  // A window system that holds the window at a size the form has just refused would
+  // otherwise have us argue with it forever.
+  if (size == refusedSize_) return;
+  refusedSize_ = size;
+  catchUp();
+  runtime_->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
+  if (form_ && clientPixels(*form_) == size) refusedSize_ = QSize();  // taken
+  schedule();
+}
+
+void QtHost::closedByUser() {
+  if (!runtime_ || ended_) return;
+  catchUp();
+  runtime_->userClose();
+  schedule();
+}
+
+// ---------------------------------------------------------------- Host
+
+void QtHost::adoptForm(Form& form) {
+  window_->setWindowTitle(QString::fromStdString(form.Caption));
+  const QImage icon = pictureImage(form.icon());
+  if (!icon.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  QPalette pal = window_->palette();
+  pal.setColor(QPalette::Window, toQColor(form.BackColor));
+  window_->setPalette(pal);
+  fitClientArea();
+  window_->update();
+}
+
+void QtHost::fitClientArea() {
+  if (!form_) return;
+  const QSize size = clientPixels(*form_);
+  if (window_->size() != size) window_->resize(size);
+}
+
+void QtHost::formShown(Form& form) {
+  if (ended_) return;
+  // The next screen takes over the same window in place.
+  form_ = &form;
+  adoptForm(form);
+  if (!window_->isVisible()) window_->show();
+  schedule();
+}
+
+void QtHost::formUnloaded(Form& form) {
+  if (form_ != &form) return;
+  form_ = runtime_ ? runtime_->currentForm() : nullptr;
+  if (form_) adoptForm(*form_);
+}
+
+void QtHost::formResized(Form& form) {
+  if (&form == form_) fitClientArea();
+}
+
+void QtHost::formCaptionChanged(Form& form) {
+  if (&form == form_) window_->setWindowTitle(QString::fromStdString(form.Caption));
+}
+
+void QtHost::invalidate(Form& form, const Rect& r) {
+  if (&form != form_) return;
+  const QRect d = damageRect(r);
+  damage_ += d;
+  window_->update(d);
+}
+
+void QtHost::programEnded() {
+  ended_ = true;
+  timer_.stop();
+  form_ = nullptr;
+  window_->hide();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace rt::qt

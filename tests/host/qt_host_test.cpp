@@ -1,0 +1,201 @@
+#include <array>
+#include <memory>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "app/screen_flow.h"
+#include "runtime/qt/qt_host.h"
+#include "runtime/qt/renderer.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::ControlKind;
+using rt::ControlSpec;
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void send(QWidget& w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons = Qt::NoButton) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, pos, w.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &e);
+}
+
+void click(QWidget& w, QPointF pos) {
+  send(w, QEvent::MouseMove, pos);
+  send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+  send(w, QEvent::MouseButtonRelease, pos);
+}
+
+// The whole program on the host, drawing offscreen.
+class HostProgram : public ::testing::Test {
+ protected:
+  HostProgram() {
+    host.attach(runtime);
+    sorori::startProgram(runtime);
+    settle();
+  }
+  ~HostProgram() override {
+    if (!runtime.ended()) runtime.End();
+  }
+  std::string screen() const { return runtime.currentForm() ? runtime.currentForm()->name() : "(none)"; }
+
+  rt::qt::QtHost host;
+  rt::Runtime runtime{host};
+};
+
+TEST_F(HostProgram, OpensOneWindowWithTheFrameOfTheTitle) {
+  QWidget& w = host.window();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.isWindow());
+  EXPECT_EQ(w.size(), QSize(657, 477));
+  EXPECT_EQ(w.windowTitle().toStdString(), "ソロリメイズ");
+  EXPECT_TRUE(w.windowIcon().availableSizes().contains(QSize(48, 48)));
+  EXPECT_EQ(host.form(), runtime.currentForm());
+  EXPECT_EQ(screen(), sorori::kTitleScreen);
+}
+
+TEST_F(HostProgram, MouseInputReachesTheRuntimeInTwips) {
+  QWidget& w = host.window();
+  send(w, QEvent::MouseMove, QPointF(20.7, 30.2));
+  EXPECT_TRUE(runtime.cursorInside());
+  EXPECT_EQ(runtime.cursorX(), 300);
+  EXPECT_EQ(runtime.cursorY(), 450);
+  // Moves with the button held still report.
+  send(w, QEvent::MouseMove, QPointF(100, 101), Qt::LeftButton);
+  EXPECT_EQ(runtime.cursorX(), 1500);
+  EXPECT_EQ(runtime.cursorY(), 1515);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&w, &leave);
+  EXPECT_FALSE(runtime.cursorInside());
+  QEnterEvent enter(QPointF(40, 50), QPointF(40, 50), w.mapToGlobal(QPointF(40, 50)));
+  QCoreApplication::sendEvent(&w, &enter);
+  EXPECT_TRUE(runtime.cursorInside());
+  EXPECT_EQ(runtime.cursorX(), 600);
+  EXPECT_EQ(runtime.cursorY(), 750);
+}
+
+TEST_F(HostProgram, ClickSwitchesScreensInTheSameWindow) {
+  QWidget& w = host.window();
+  const WId id = w.winId();
+  click(w, QPointF(300, 260));  // "ＳＴＡＲＴ"
+  settle();
+  EXPECT_EQ(screen(), sorori::kCourseScreen);
+  EXPECT_EQ(host.form(), runtime.currentForm());
+  EXPECT_EQ(&host.window(), &w);
+  EXPECT_EQ(w.winId(), id);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.size(), QSize(657, 477));
+}
+
+TEST_F(HostProgram, ResizeSnapsBackOnTheTitleAndStandsOnTheHowTo) {
+  QWidget& w = host.window();
+  w.resize(800, 600);
+  settle();
+  EXPECT_EQ(w.size(), QSize(657, 477));
+  EXPECT_EQ(runtime.currentForm()->Width.get(), 9975);
+  EXPECT_EQ(runtime.currentForm()->Height.get(), 7665);
+
+  click(w, QPointF(300, 360));  // "操作説明"
+  settle();
+  ASSERT_EQ(screen(), sorori::kHowToScreen);
+  w.resize(800, 600);
+  settle();
+  EXPECT_EQ(w.size(), QSize(800, 600));
+  EXPECT_EQ(runtime.currentForm()->Width.get(), 800 * 15 + rt::kFrameWidth);
+  EXPECT_EQ(runtime.currentForm()->Height.get(), 600 * 15 + rt::kFrameHeight);
+
+  // The next screen brings the window back to its own size.
+  for (int page = 1; page <= 8; ++page) click(w, QPointF(580, 450));  // "次へ"
+  settle();
+  EXPECT_EQ(screen(), sorori::kCourseScreen);
+  EXPECT_EQ(w.size(), QSize(657, 477));
+}
+
+TEST_F(HostProgram, CloseCommandEndsTheProgram) {
+  QCloseEvent close;
+  QCoreApplication::sendEvent(&host.window(), &close);
+  EXPECT_TRUE(close.isAccepted());
+  EXPECT_TRUE(runtime.ended());
+  EXPECT_TRUE(host.ended());
+  EXPECT_FALSE(host.window().isVisible());
+  EXPECT_EQ(host.form(), nullptr);
+}
+
+// A form whose block moves, whose timer counts and ends the program.
+constexpr std::array<ControlSpec, 3> kLayout{{
+    {.kind = ControlKind::Block, .name = "Command1", .left = 1500, .top = 1500, .width = 255, .height = 735,
+     .backColor = 0x000000FF},
+    {.kind = ControlKind::Block, .name = "Command2", .left = 6000, .top = 4500, .width = 255, .height = 255,
+     .backColor = 0x00FF0000},
+    {.kind = ControlKind::Timer, .name = "Timer1", .interval = 30},
+}};
+
+class TickingForm : public rt::Form {
+ public:
+  TickingForm(rt::Runtime& r, int& ticks) : Form(r, sorori::screenSpec("ticking", kLayout)), ticks_(ticks) {
+    control("Timer1").onTimer([this] {
+      if (++ticks_ == 3) runtime().End();
+    });
+  }
+
+ private:
+  int& ticks_;
+};
+
+class HostLoop : public ::testing::Test {
+ protected:
+  HostLoop() {
+    host.attach(runtime);
+    runtime.registerForm("ticking", [this](rt::Runtime& r) { return std::make_unique<TickingForm>(r, ticks); });
+    form = &runtime.Load("ticking");
+    runtime.Show(*form);
+    settle();
+  }
+  ~HostLoop() override {
+    if (!runtime.ended()) runtime.End();
+  }
+
+  int ticks = 0;
+  rt::qt::QtHost host;
+  rt::Runtime runtime{host};
+  rt::Form* form = nullptr;
+};
+
+TEST_F(HostLoop, MovingABlockRepaintsOnlyWhereItWasAndWhereItIs) {
+  host.window().repaint();
+  ASSERT_TRUE(host.pendingDamage().isEmpty());
+  rt::Control& gate = form->control("Command1");
+  const rt::Rect before = gate.bounds();
+  gate.Left = gate.Left + 30;
+  const rt::Rect after = gate.bounds();
+  const QRegion want = QRegion(rt::qt::damageRect(before)).united(rt::qt::damageRect(after));
+  EXPECT_EQ(host.pendingDamage(), want);
+  EXPECT_FALSE(host.pendingDamage().contains(QPoint(405, 305)));  // the other block
+  EXPECT_LE(host.pendingDamage().boundingRect().width(), 17 + 2 + 4);
+
+  host.window().repaint();
+  EXPECT_TRUE(host.pendingDamage().isEmpty());
+  form->control("Command2").Visible = false;
+  EXPECT_EQ(host.pendingDamage(), QRegion(rt::qt::damageRect(form->control("Command2").bounds())));
+}
+
+TEST_F(HostLoop, TimersRunOnTheRealClockUntilTheProgramEnds) {
+  form->control("Timer1").Enabled = true;
+  EXPECT_EQ(host.exec(), 0);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(runtime.ended());
+  EXPECT_GE(runtime.now(), 90);  // three periods of 30 ms on the clock the host passed in
+  EXPECT_FALSE(host.window().isVisible());
+}
+
+}  // namespace

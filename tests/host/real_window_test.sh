@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The game in a real X window on a private Xvfb: caption, 48x48 icon, 657x477 client
+# area, the light green background on screen, the title's size snapping back, the close
+# command ending the program with status 0; a lost run played with the real pointer
+# ending by "NO" with status 0; and no display giving one line and status 1.
+set -u
+game=$1
+closer=$2
+for tool in Xvfb xdotool xprop xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+fail() { echo "FAIL: $*"; exit 1; }
+
+# --- No display at all, and a display that cannot be opened.
+for how in "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876"; do
+  err=$($how "$game" 2>&1 >/dev/null)
+  rc=$?
+  [[ $rc == 1 ]] || fail "$how: exit status $rc, want 1"
+  [[ $(printf '%s\n' "$err" | wc -l) == 1 ]] || fail "$how: want one line on stderr, got: $err"
+  [[ $err == sorori-maze:* ]] || fail "$how: unexpected message: $err"
+done
+echo "no display: one line, status 1: $err"
+
+# --- A private X server on a display number it picks itself.
+work=$(mktemp -d)
+xpid="" gpid=""
+cleanup() {
+  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
+  [[ -n $xpid ]] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xpid=$!
+disp=""
+for _ in $(seq 100); do
+  disp=$(tr -dc 0-9 <"$work/display")
+  [[ -n $disp ]] && break
+  sleep 0.05
+done
+[[ -n $disp ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$disp" LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+"$game" >"$work/game.out" 2>"$work/game.err" &
+gpid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no window named ソロリメイズ appeared"
+
+xprop -id "$wid" _NET_WM_NAME | grep -q '"ソロリメイズ"' || fail "caption: $(xprop -id "$wid" _NET_WM_NAME)"
+xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "no 48x48 icon"
+size() { xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}'; }
+[[ $(size) == 657x477 ]] || fail "client area $(size), want 657x477"
+
+sleep 0.5
+import -window "$wid" "$work/shot.png" || fail "no screenshot"
+pixel=$(convert "$work/shot.png" -crop 1x1+10+465 -depth 8 txt:- | tail -n1)
+[[ $pixel == *C0FFC0* ]] || fail "background spot: $pixel"
+
+# The title keeps its size against the user.
+xdotool windowsize "$wid" 800 600
+sleep 0.5
+[[ $(size) == 657x477 ]] || fail "after a resize to 800x600 the window is $(size)"
+
+"$closer" "$wid" || fail "could not send the close command"
+for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$gpid" 2>/dev/null && fail "the game did not end after the close command"
+wait "$gpid"
+rc=$?
+gpid=""
+[[ $rc == 0 ]] || fail "exit status $rc after close, want 0; stderr: $(cat "$work/game.err")"
+echo "real window: caption, icon, 657x477, background, size rule, close: ok"
+
+# --- A second run, played with the pointer: START, the course, a miss, "NO".
+"$game" >"$work/game.out" 2>"$work/game.err" &
+gpid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no window on the second start"
+at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
+pixel() { import -window "$wid" "$work/shot.png" && convert "$work/shot.png" -crop 1x1+"$1"+"$2" -depth 8 txt:- | tail -n1; }
+at 300 262
+xdotool click 1
+sleep 0.5
+[[ $(pixel 8 200) == *'#00FF00'* ]] || fail "course: the left wall's face is $(pixel 8 200)"
+[[ $(pixel 0 200) == *'#FFFFFF'* ]] || fail "course: the left wall's bevel is $(pixel 0 200)"
+at 24 400   # the S mark: the run starts
+at 8 300    # the left wall: a miss
+sleep 0.3
+[[ $(pixel 8 200) == *'#C0FFC0'* ]] || fail "no game-over screen after the miss"
+at 320 392  # "NO"
+xdotool click 1
+for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$gpid" 2>/dev/null && fail "the game did not end on NO"
+wait "$gpid"
+rc=$?
+gpid=""
+[[ $rc == 0 ]] || fail "exit status $rc after NO, want 0; stderr: $(cat "$work/game.err")"
+echo "real pointer: START, course, miss, NO: ok"

@@ -1,0 +1,33 @@
+// sorori-howto-pictures OUTDIR: writes howto1.png .. howto8.png into OUTDIR.
+// Run it with QT_QPA_PLATFORM=offscreen; it needs no display.
+
+#include <cstdio>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QString>
+
+#include "runtime/qt/fonts.h"
+#include "tools/howto_pictures/howto_pictures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sorori-howto-pictures OUTDIR\n");
+    return 2;
+  }
+  rt::qt::installFontSubstitutes();
+  QGuiApplication app(argc, argv);
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  if (!out.exists() && !QDir().mkpath(out.path())) {
+    std::fprintf(stderr, "sorori-howto-pictures: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  for (int n = 1; n <= sorori::kHowToPictureCount; ++n) {
+    const QString path = out.filePath(QStringLiteral("howto%1.png").arg(n));
+    if (!sorori::renderHowToPicture(n).save(path, "PNG")) {
+      std::fprintf(stderr, "sorori-howto-pictures: cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+  }
+  return 0;
+}
