@@ -7,29 +7,29 @@
 
 namespace rt {
 
-Control::Control(Form& form, const ControlSpec& spec, int layoutIndex)
-    : Left(*this, PropertyId::Left, spec.left),
-      Top(*this, PropertyId::Top, spec.top),
-      Width(*this, PropertyId::Width, spec.width),
-      Height(*this, PropertyId::Height, spec.height),
-      Visible(*this, PropertyId::Visible, spec.visible),
-      Caption(*this, PropertyId::Caption, std::string(spec.caption)),
-      BackColor(*this, PropertyId::BackColor, spec.backColor),
-      ForeColor(*this, PropertyId::ForeColor, spec.foreColor),
+Control::Control(Form& form, const ControlSpec& design, int layoutIndex)
+    : Left(*this, PropertyId::Left, design.left),
+      Top(*this, PropertyId::Top, design.top),
+      Width(*this, PropertyId::Width, design.width),
+      Height(*this, PropertyId::Height, design.height),
+      Visible(*this, PropertyId::Visible, design.visible),
+      Caption(*this, PropertyId::Caption, std::string(design.caption)),
+      BackColor(*this, PropertyId::BackColor, design.backColor),
+      ForeColor(*this, PropertyId::ForeColor, design.foreColor),
       Enabled(*this, PropertyId::Enabled, false),
-      Interval(*this, PropertyId::Interval, spec.interval),
+      Interval(*this, PropertyId::Interval, design.interval),
       form_(form),
-      kind_(spec.kind),
-      name_(spec.name),
-      index_(spec.index),
+      kind_(design.kind),
+      name_(design.name),
+      index_(design.index),
       layoutIndex_(layoutIndex),
-      font_(spec.font),
-      fontFace_(spec.font.face),
-      alignment_(spec.alignment),
-      border_(spec.border),
-      transparent_(spec.transparent) {
+      font_(design.font),
+      fontFace_(design.font.face),
+      alignment_(design.alignment),
+      border_(design.border),
+      transparent_(design.transparent) {
   font_.face = fontFace_;
-  if (!spec.picture.empty()) picture_.resource = std::string(spec.picture);
+  if (!design.picture.empty()) picture_.resource = std::string(design.picture);
 }
 
 std::string Control::displayName() const {

@@ -24,18 +24,18 @@ std::int32_t Variable::read() const {
   return std::visit([](auto* p) { return static_cast<std::int32_t>(*p); }, value);
 }
 
-Form::Form(Runtime& runtime, const FormSpec& spec)
-    : Caption(*this, PropertyId::Caption, std::string(spec.caption)),
-      BackColor(*this, PropertyId::BackColor, spec.backColor),
-      Width(*this, PropertyId::Width, spec.width),
-      Height(*this, PropertyId::Height, spec.height),
+Form::Form(Runtime& runtime, const FormSpec& design)
+    : Caption(*this, PropertyId::Caption, std::string(design.caption)),
+      BackColor(*this, PropertyId::BackColor, design.backColor),
+      Width(*this, PropertyId::Width, design.width),
+      Height(*this, PropertyId::Height, design.height),
       runtime_(runtime),
-      name_(spec.name),
-      font_(spec.font),
-      fontFace_(spec.font.face) {
+      name_(design.name),
+      font_(design.font),
+      fontFace_(design.font.face) {
   font_.face = fontFace_;
-  controls_.reserve(spec.controls.size());
-  for (const ControlSpec& cs : spec.controls) {
+  controls_.reserve(design.controls.size());
+  for (const ControlSpec& cs : design.controls) {
     controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
   }
   for (auto& c : controls_) {
@@ -46,7 +46,7 @@ Form::Form(Runtime& runtime, const FormSpec& spec)
   }
   // Timers enabled at design start counting as the form is created.
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (spec.controls[i].kind == ControlKind::Timer && spec.controls[i].enabled) controls_[i]->Enabled = true;
+    if (design.controls[i].kind == ControlKind::Timer && design.controls[i].enabled) controls_[i]->Enabled = true;
   }
 }
 

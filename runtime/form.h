@@ -45,7 +45,7 @@ struct Variable {
 // its handlers in its constructor. The runtime creates it (Load) and destroys it (Unload).
 class Form {
  public:
-  Form(Runtime& runtime, const FormSpec& spec);
+  Form(Runtime& runtime, const FormSpec& design);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;

@@ -21,10 +21,10 @@ int fontPixelSize(double points) {
   return std::max(1, static_cast<int>(std::lround(px)));
 }
 
-QFont toQFont(const FontSpec& spec) {
-  QFont f(QString::fromUtf8(spec.face.data(), static_cast<qsizetype>(spec.face.size())));
-  f.setPixelSize(fontPixelSize(spec.points > 0 ? spec.points : 9));
-  f.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
+QFont toQFont(const FontSpec& font) {
+  QFont f(QString::fromUtf8(font.face.data(), static_cast<qsizetype>(font.face.size())));
+  f.setPixelSize(fontPixelSize(font.points > 0 ? font.points : 9));
+  f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   f.setStyleHint(QFont::SansSerif);
   return f;
 }

@@ -13,7 +13,7 @@ void installFontSubstitutes();
 // The Qt font for a layout font. The pixel size follows the points (20 twips to the
 // point, 15 twips to the pixel), so text keeps its place in the twip layout whatever
 // the screen's resolution.
-QFont toQFont(const FontSpec& spec);
+QFont toQFont(const FontSpec& font);
 
 // Pixel size of a font of `points` points.
 int fontPixelSize(double points);
