@@ -19,7 +19,7 @@ class Form;
 // reported to the form, which turns it into damage for the host or a timer start/stop.
 class Control {
  public:
-  Control(Form& form, const ControlSpec& spec, int layoutIndex);
+  Control(Form& form, const ControlSpec& design, int layoutIndex);
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
