@@ -1,0 +1,62 @@
+#include "tools/planner/session.h"
+
+#include "app/program.h"
+
+namespace sorori::planner {
+
+bool isDeadly(const rt::Control& c) {
+  if (c.kind() != rt::ControlKind::Block || !c.Visible) return false;
+  const std::string& n = c.name();
+  if (n == kSMark || n == kFirstPMark || n == kSecondPMark || n == kEMark) return false;
+  if (n == kBlackBlock) return c.BackColor.get() == 0;  // black: deadly; light yellow: a P mark
+  return true;
+}
+
+std::vector<Block> deadlyBlocks(const rt::Form& form) {
+  std::vector<Block> out;
+  for (const auto& c : form.controls()) {
+    if (isDeadly(*c)) out.push_back({c->displayName(), c->bounds()});
+  }
+  return out;
+}
+
+Session::Session() : runtime_(std::make_unique<rt::Runtime>(host_)) { sorori::startProgram(*runtime_); }
+
+Session::~Session() = default;
+
+const rt::Form* Session::screen() const { return runtime_->ended() ? nullptr : runtime_->currentForm(); }
+
+std::string Session::screenName() const {
+  const rt::Form* f = screen();
+  return f ? f->name() : std::string();
+}
+
+void Session::advanceTo(std::int64_t t) {
+  if (t > runtime_->now()) runtime_->runFor(t - runtime_->now());
+}
+
+void Session::apply(const Report& r) {
+  advanceTo(r.t);
+  runtime_->mouseMove(r.at.x, r.at.y);
+  if (r.click) {
+    runtime_->mousePress();
+    runtime_->mouseRelease();
+  }
+}
+
+void Session::leaveWindow() { runtime_->mouseMove(-10 * kPixel, -10 * kPixel); }
+
+std::unique_ptr<Session> Session::replay(const std::vector<Report>& reports) {
+  auto s = std::make_unique<Session>();
+  for (const Report& r : reports) s->apply(r);
+  return s;
+}
+
+Report startClick(const rt::Form& title, std::int64_t t) {
+  const rt::Rect b = title.control("Label1").bounds();
+  const int cx = (b.left + b.width / 2) / kPixel * kPixel;
+  const int cy = (b.top + b.height / 2) / kPixel * kPixel;
+  return {{cx, cy}, t, true, "click ＳＴＡＲＴ on the title: a fresh course"};
+}
+
+}  // namespace sorori::planner

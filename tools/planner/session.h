@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/runtime.h"
+#include "tools/planner/geometry.h"
+
+namespace sorori::planner {
+
+// One mouse report of a plan: where, and when (virtual ms since the program started).
+struct Report {
+  Pt at;
+  std::int64_t t = 0;
+  bool click = false;  // press and release at the same instant, right after the move
+  std::string note;    // what the report is for; written as a comment in the script
+};
+
+// A block that ends a run when the cursor touches it, as it stands at one moment.
+struct Block {
+  std::string name;  // "Command1(7)"
+  rt::Rect rect;
+};
+
+// The controls of the course that the route is made of.
+inline constexpr std::string_view kSMark = "Command8";
+inline constexpr std::string_view kFirstPMark = "Command3";   // starts the gates
+inline constexpr std::string_view kSecondPMark = "Command6";  // turns the black block into a P mark
+inline constexpr std::string_view kBlackBlock = "Command7";   // the third P mark: starts the crosses
+inline constexpr std::string_view kEMark = "Command20";
+// The checkpoint zones in the order the chain needs them.
+inline constexpr std::string_view kCheckpoints[12] = {"Label4",  "Label5",  "Label6",  "Label2",
+                                                      "Label9",  "Label10", "Label11", "Label12",
+                                                      "Label13", "Label14", "Label15", "Label16"};
+
+// Is this control a block that ends a run when touched? Every visible block but the S, P and
+// E marks, and the black block once it has turned into a P mark.
+bool isDeadly(const rt::Control& c);
+std::vector<Block> deadlyBlocks(const rt::Form& form);
+
+// The whole program headless on a virtual clock, started on the title screen and driven
+// by reports, the way the scenario driver runs a script.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  rt::Runtime& runtime() { return *runtime_; }
+  const rt::Runtime& runtime() const { return *runtime_; }
+  // The screen on view, or null once the program has ended.
+  const rt::Form* screen() const;
+  std::string screenName() const;
+  std::int64_t now() const { return runtime_->now(); }
+  Pt cursor() const { return {runtime_->cursorX(), runtime_->cursorY()}; }
+
+  void advanceTo(std::int64_t t);
+  // Time runs on to the report's instant, then the cursor moves there (and clicks).
+  void apply(const Report& r);
+  // The cursor leaves the window: no report, so blocks can slide where it was.
+  void leaveWindow();
+
+  // A fresh program that has played `reports`.
+  static std::unique_ptr<Session> replay(const std::vector<Report>& reports);
+
+ private:
+  rt::Host host_;
+  std::unique_ptr<rt::Runtime> runtime_;
+};
+
+// The click on "ＳＴＡＲＴ" of the title screen at instant t: the middle of its label, on a
+// whole pixel.
+Report startClick(const rt::Form& title, std::int64_t t);
+
+}  // namespace sorori::planner

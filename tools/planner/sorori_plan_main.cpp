@@ -1,0 +1,51 @@
+// sorori-plan [-o FILE]: plans a winning run of ソロリメイズ against the game itself, checks
+// it by playing it from a fresh start, and writes it as a sorori-script scenario (to
+// standard output, or to FILE). What it found goes to standard error.
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/planner/planner.h"
+
+int main(int argc, char** argv) {
+  std::string outPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      outPath = argv[++i];
+    } else {
+      std::cerr << "usage: sorori-plan [-o FILE]\n";
+      return 2;
+    }
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  sorori::planner::Plan plan;
+  try {
+    plan = sorori::planner::planWinningRun();
+  } catch (const std::exception& e) {
+    std::cerr << "sorori-plan: " << e.what() << '\n';
+    return 1;
+  }
+  const auto planned = Clock::now();
+  const sorori::planner::Verdict v = sorori::planner::verifyPlan(plan.reports);
+  if (!v.won) {
+    std::cerr << "sorori-plan: the planned run does not win: " << v.failure << '\n';
+    return 1;
+  }
+  const std::string script = sorori::planner::planScript(plan, v);
+  if (outPath.empty()) {
+    std::cout << script;
+  } else {
+    std::ofstream(outPath) << script;
+  }
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::cerr << "sorori-plan: " << v.reports << " reports, " << (plan.clickTime - plan.sMarkTime) << " ms from the S mark to the click, clock "
+            << plan.seconds << " s; planned in " << ms(planned - t0) << " ms (" << plan.searched
+            << " states searched); closest approach " << v.staticClearance << " twips still, " << v.movingClearance
+            << " moving\n";
+  return 0;
+}
