@@ -97,3 +97,36 @@ rc=$?
 gpid=""
 [[ $rc == 0 ]] || fail "exit status $rc after NO, want 0; stderr: $(cat "$work/game.err")"
 echo "real pointer: START, course, miss, NO: ok"
+
+# --- A third run: the how-to pages to the course, and a close in the middle of the course.
+"$game" >"$work/game.out" 2>"$work/game.err" &
+gpid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no window on the third start"
+at 326 360  # "操作説明"
+xdotool click 1
+sleep 0.5
+[[ $(pixel 8 200) == *'#00FF00'* ]] || fail "how-to: no picture of the course ($(pixel 8 200))"
+# The how-to window keeps the size the user gives it.
+xdotool windowsize "$wid" 800 600
+sleep 0.5
+[[ $(size) == 800x600 ]] || fail "how-to: after a resize to 800x600 the window is $(size)"
+for _ in 1 2 3 4 5 6 7; do
+  at 588 448  # "次へ"
+  xdotool click 1
+done
+sleep 0.3
+[[ $(pixel 627 315) == *"#FFFF80"* ]] || fail "page 8: the P mark is $(pixel 627 315)"
+at 588 448  # "スタート"
+xdotool click 1
+sleep 0.5
+[[ $(size) == 657x477 ]] || fail "course after the how-to: the window is $(size)"
+[[ $(pixel 20 396) == *'#FFFF80'* ]] || fail "course: no S mark after the how-to ($(pixel 20 396))"
+"$closer" "$wid" || fail "could not send the close command"
+for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$gpid" 2>/dev/null && fail "the game did not end after the close command on the course"
+wait "$gpid"
+rc=$?
+gpid=""
+[[ $rc == 0 ]] || fail "exit status $rc after closing the course, want 0; stderr: $(cat "$work/game.err")"
+echo "real pointer: how-to pages, resize stands, course, close: ok"
