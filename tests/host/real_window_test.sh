@@ -43,10 +43,24 @@ done
 export DISPLAY=":$disp" LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-"$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no window named ソロリメイズ appeared"
+# Starts the game as a user does and finds its window.
+start_game() {
+  "$game" >"$work/game.out" 2>"$work/game.err" &
+  gpid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
+  [[ -n $wid ]] || fail "no window named ソロリメイズ appeared ($1)"
+}
+# The game must end by itself within 5 s, with exit status 0.
+expect_exit0() {
+  for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$gpid" 2>/dev/null && fail "the game did not end after $1"
+  wait "$gpid"
+  local rc=$?
+  gpid=""
+  [[ $rc == 0 ]] || fail "exit status $rc after $1, want 0; stderr: $(cat "$work/game.err")"
+}
+
+start_game "first start"
 
 xprop -id "$wid" _NET_WM_NAME | grep -q '"ソロリメイズ"' || fail "caption: $(xprop -id "$wid" _NET_WM_NAME)"
 xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "no 48x48 icon"
@@ -64,19 +78,11 @@ sleep 0.5
 [[ $(size) == 657x477 ]] || fail "after a resize to 800x600 the window is $(size)"
 
 "$closer" "$wid" || fail "could not send the close command"
-for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$gpid" 2>/dev/null && fail "the game did not end after the close command"
-wait "$gpid"
-rc=$?
-gpid=""
-[[ $rc == 0 ]] || fail "exit status $rc after close, want 0; stderr: $(cat "$work/game.err")"
+expect_exit0 "the close command"
 echo "real window: caption, icon, 657x477, background, size rule, close: ok"
 
 # --- A second run, played with the pointer: START, the course, a miss, "NO".
-"$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no window on the second start"
+start_game "second start"
 at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
 pixel() { import -window "$wid" "$work/shot.png" && convert "$work/shot.png" -crop 1x1+"$1"+"$2" -depth 8 txt:- | tail -n1; }
 at 300 262
@@ -90,19 +96,11 @@ sleep 0.3
 [[ $(pixel 8 200) == *'#C0FFC0'* ]] || fail "no game-over screen after the miss"
 at 320 392  # "NO"
 xdotool click 1
-for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$gpid" 2>/dev/null && fail "the game did not end on NO"
-wait "$gpid"
-rc=$?
-gpid=""
-[[ $rc == 0 ]] || fail "exit status $rc after NO, want 0; stderr: $(cat "$work/game.err")"
+expect_exit0 "NO"
 echo "real pointer: START, course, miss, NO: ok"
 
 # --- A third run: the how-to pages to the course, and a close in the middle of the course.
-"$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no window on the third start"
+start_game "third start"
 at 326 360  # "操作説明"
 xdotool click 1
 sleep 0.5
@@ -123,10 +121,5 @@ sleep 0.5
 [[ $(size) == 657x477 ]] || fail "course after the how-to: the window is $(size)"
 [[ $(pixel 20 396) == *'#FFFF80'* ]] || fail "course: no S mark after the how-to ($(pixel 20 396))"
 "$closer" "$wid" || fail "could not send the close command"
-for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$gpid" 2>/dev/null && fail "the game did not end after the close command on the course"
-wait "$gpid"
-rc=$?
-gpid=""
-[[ $rc == 0 ]] || fail "exit status $rc after closing the course, want 0; stderr: $(cat "$work/game.err")"
+expect_exit0 "closing the course"
 echo "real pointer: how-to pages, resize stands, course, close: ok"
