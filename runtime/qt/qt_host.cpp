@@ -47,7 +47,7 @@ class QtHost::Window : public QWidget {
       const QColor bg = toQColor(f->BackColor);
       const QRegion outside = QRegion(event->rect()).subtracted(QRegion(QRect(QPoint(0, 0), clientPixels(*f))));
       for (const QRect& r : outside) p.fillRect(r, bg);
-      paintForm(p, *f);
+      paintForm(p, *f, event->rect());
     } else {
       p.fillRect(event->rect(), palette().window());
     }

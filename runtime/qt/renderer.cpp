@@ -158,7 +158,13 @@ QImage pictureImage(const Picture& picture) {
   return img;
 }
 
-void paintForm(QPainter& p, const Form& form) {
+void paintForm(QPainter& p, const Form& form) { paintForm(p, form, QRect()); }
+
+void paintForm(QPainter& p, const Form& form, const QRect& area) {
+  // Visible, drawn, and (for a partial repaint) touching the area.
+  const auto drawn = [&](const Control& c) {
+    return c.Visible && (area.isNull() || pixelRect(c.bounds()).intersects(area));
+  };
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -169,14 +175,14 @@ void paintForm(QPainter& p, const Form& form) {
   // Labels and images, the last in the layout first so that earlier ones cover it.
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     const Control& c = **it;
-    if (!c.Visible) continue;
+    if (!drawn(c)) continue;
     if (c.kind() == ControlKind::Label) paintLabel(p, c);
     if (c.kind() == ControlKind::Image) paintImage(p, c);
   }
   // Blocks lie above every label and image.
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     const Control& c = **it;
-    if (c.Visible && c.kind() == ControlKind::Block) paintBlock(p, form, c);
+    if (c.kind() == ControlKind::Block && drawn(c)) paintBlock(p, form, c);
   }
   p.restore();
 }

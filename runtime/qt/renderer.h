@@ -19,6 +19,9 @@ namespace rt::qt {
 // earliest in the layout ends up on top. Hidden controls and timers are not drawn.
 // Works on any paint device (a window, a QImage of any device pixel ratio).
 void paintForm(QPainter& painter, const Form& form);
+// The same, for a repaint of `area` only (logical pixels): controls wholly outside it are
+// skipped, so a moving gate costs the few controls around it, not the whole form.
+void paintForm(QPainter& painter, const Form& form, const QRect& area);
 
 // The client area of `form` rendered into a new image of `devicePixelRatio` device
 // pixels per logical pixel.

@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/program.h"
+#include "app/screen_flow.h"
+#include "runtime/qt/fonts.h"
+#include "runtime/qt/renderer.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+struct Course {
+  rt::Host host;
+  rt::Runtime runtime{host};
+  rt::Form* form = nullptr;
+  QImage image{657, 477, QImage::Format_RGB32};
+  Course() {
+    sorori::registerScreens(runtime);
+    form = &runtime.Load(sorori::kCourseScreen);
+  }
+};
+
+// Every control of the course, as on the first paint of the screen.
+void BM_PaintWholeCourse(benchmark::State& state) {
+  Course c;
+  for (auto _ : state) {
+    QPainter p(&c.image);
+    rt::qt::paintForm(p, *c.form);
+  }
+}
+BENCHMARK(BM_PaintWholeCourse)->Unit(benchmark::kMicrosecond);
+
+// One tick of the red gate: the strip it left and the strip it entered.
+void BM_PaintGateStep(benchmark::State& state) {
+  Course c;
+  const rt::Control& gate = c.form->control("Command4");
+  const QRect area = rt::qt::damageRect({gate.Left - 20, gate.Top, gate.Width + 20, gate.Height});
+  for (auto _ : state) {
+    QPainter p(&c.image);
+    p.setClipRect(area);
+    rt::qt::paintForm(p, *c.form, area);
+  }
+}
+BENCHMARK(BM_PaintGateStep)->Unit(benchmark::kMicrosecond);
+
+// The same repaint left to the painter's clip alone, every control drawn: what skipping the
+// controls outside the area saves.
+void BM_PaintGateStepClipOnly(benchmark::State& state) {
+  Course c;
+  const rt::Control& gate = c.form->control("Command4");
+  const QRect area = rt::qt::damageRect({gate.Left - 20, gate.Top, gate.Width + 20, gate.Height});
+  for (auto _ : state) {
+    QPainter p(&c.image);
+    p.setClipRect(area);
+    rt::qt::paintForm(p, *c.form);
+  }
+}
+BENCHMARK(BM_PaintGateStepClipOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  rt::qt::installFontSubstitutes();
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
