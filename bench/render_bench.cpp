@@ -33,32 +33,25 @@ void BM_PaintWholeCourse(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWholeCourse)->Unit(benchmark::kMicrosecond);
 
-// One tick of the red gate: the strip it left and the strip it entered.
+// One tick of the red gate: the strip it left and the strip it entered. Arg 1 draws only
+// the controls touching that area, as the window does; arg 0 leaves it to the painter's
+// clip alone and draws every control: what the skipping saves.
 void BM_PaintGateStep(benchmark::State& state) {
   Course c;
+  const bool skipOutside = state.range(0) != 0;
   const rt::Control& gate = c.form->control("Command4");
   const QRect area = rt::qt::damageRect({gate.Left - 20, gate.Top, gate.Width + 20, gate.Height});
   for (auto _ : state) {
     QPainter p(&c.image);
     p.setClipRect(area);
-    rt::qt::paintForm(p, *c.form, area);
+    if (skipOutside) {
+      rt::qt::paintForm(p, *c.form, area);
+    } else {
+      rt::qt::paintForm(p, *c.form);
+    }
   }
 }
-BENCHMARK(BM_PaintGateStep)->Unit(benchmark::kMicrosecond);
-
-// The same repaint left to the painter's clip alone, every control drawn: what skipping the
-// controls outside the area saves.
-void BM_PaintGateStepClipOnly(benchmark::State& state) {
-  Course c;
-  const rt::Control& gate = c.form->control("Command4");
-  const QRect area = rt::qt::damageRect({gate.Left - 20, gate.Top, gate.Width + 20, gate.Height});
-  for (auto _ : state) {
-    QPainter p(&c.image);
-    p.setClipRect(area);
-    rt::qt::paintForm(p, *c.form);
-  }
-}
-BENCHMARK(BM_PaintGateStepClipOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintGateStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
