@@ -41,10 +41,6 @@ Form& Runtime::Load(std::string_view name) {
   f.loaded_ = true;
   owned_.push_back(std::move(form));
   loaded_.push_back(&f);
-  // Timers enabled at design were started while the form was built; they count from now.
-  for (auto& c : f.controls_) {
-    if (c->kind() == ControlKind::Timer && c->Enabled) startTimer(*c);
-  }
   if (f.load_) {
     ++running_;
     f.load_();
