@@ -6,27 +6,10 @@
 #   real_window_monkey.sh GAME CLOSER [SEED]
 set -u
 game=$1 closer=$2 seed=${3:-1218}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+require_tools Xvfb xdotool
 
-work=$(mktemp -d)
-xpid="" gpid=""
-cleanup() {
-  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
-  [[ -n $xpid ]] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-disp=$(tr -dc 0-9 <"$work/display")
-[[ -n $disp ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$disp" LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+start_private_xvfb
 
 "$game" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!

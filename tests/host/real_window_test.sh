@@ -6,10 +6,8 @@
 set -u
 game=$1
 closer=$2
-for tool in Xvfb xdotool xprop xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+require_tools Xvfb xdotool xprop xwininfo import convert
 
 # --- No display at all, and a display that cannot be opened.
 for how in "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876"; do
@@ -21,27 +19,8 @@ for how in "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" "env -u WAYLAN
 done
 echo "no display: one line, status 1: $err"
 
-# --- A private X server on a display number it picks itself.
-work=$(mktemp -d)
-xpid="" gpid=""
-cleanup() {
-  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
-  [[ -n $xpid ]] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-disp=""
-for _ in $(seq 100); do
-  disp=$(tr -dc 0-9 <"$work/display")
-  [[ -n $disp ]] && break
-  sleep 0.05
-done
-[[ -n $disp ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$disp" LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# --- A private X server.
+start_private_xvfb
 
 # Starts the game as a user does and finds its window.
 start_game() {

@@ -6,29 +6,11 @@
 # with SORORI_KEEP_SHOTS=DIR every screenshot and the game's output are copied to DIR.
 set -u
 game=$1 replay=$2 win=$3 lose=$4
-for tool in Xvfb convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+require_tools Xvfb convert
 
-work=$(mktemp -d)
-xpid="" gpid=""
-cleanup() {
-  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
-  [[ -n $xpid ]] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  if [[ -n ${SORORI_KEEP_SHOTS:-} ]]; then cp -r "$work" "$SORORI_KEEP_SHOTS"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Xvfb picks a free display number itself and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-disp=$(tr -dc 0-9 <"$work/display")
-[[ -n $disp ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$disp" LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+keep_work_in=${SORORI_KEEP_SHOTS:-}
+start_private_xvfb
 
 # Colour of one pixel as RRGGBB; share of dark pixels in a box (W H X Y, pixels).
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
