@@ -1,7 +1,7 @@
 #include "program.h"
 
-#include "app/module1.h"
-#include "app/screen_flow.h"
+#include "frame/module1.h"
+#include "frame/screen_flow.h"
 #include "app/window_icon.h"
 #include "course/course_form.h"
 #include "screens/clear_form.h"

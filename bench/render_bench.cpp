@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"

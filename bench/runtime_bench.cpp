@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/runtime.h"
 
 namespace {

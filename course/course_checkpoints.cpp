@@ -1,6 +1,6 @@
 // The checkpoint chain: twelve unseen zones that must be crossed in order during the
 // run, and the E mark, whose click wins once the chain and the third P mark are done.
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "course/course_form.h"
 
 namespace sorori {

@@ -1,12 +1,12 @@
 #include "course/course_form.h"
 
-#include "app/screen_flow.h"
-#include "course/course_layout.h"
+#include "frame/screen_flow.h"
+#include "course/course_design.h"
 
 namespace sorori {
 
 CourseForm::CourseForm(rt::Runtime& runtime)
-    : Form(runtime, screenSpec(kCourseScreen, courseLayout())),
+    : Form(runtime, screenDesign(kCourseScreen, courseDesign())),
       Command1(controlArray("Command1")),
       Command2(controlArray("Command2")),
       Command3(control("Command3")),

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "app/module1.h"
-#include "app/screen_flow.h"
+#include "frame/module1.h"
+#include "frame/screen_flow.h"
 #include "course/course_form.h"
 
 namespace sorori {

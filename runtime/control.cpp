@@ -7,7 +7,7 @@
 
 namespace rt {
 
-Control::Control(Form& form, const ControlSpec& design, int layoutIndex)
+Control::Control(Form& form, const ControlDesign& design, int designIndex)
     : Left(*this, PropertyId::Left, design.left),
       Top(*this, PropertyId::Top, design.top),
       Width(*this, PropertyId::Width, design.width),
@@ -22,7 +22,7 @@ Control::Control(Form& form, const ControlSpec& design, int layoutIndex)
       kind_(design.kind),
       name_(design.name),
       index_(design.index),
-      layoutIndex_(layoutIndex),
+      designIndex_(designIndex),
       font_(design.font),
       fontFace_(design.font.face),
       alignment_(design.alignment),

@@ -6,7 +6,7 @@
 
 #include "colour.h"
 #include "geometry.h"
-#include "layout.h"
+#include "design.h"
 #include "picture.h"
 #include "property.h"
 
@@ -19,7 +19,7 @@ class Form;
 // reported to the form, which turns it into damage for the host or a timer start/stop.
 class Control {
  public:
-  Control(Form& form, const ControlSpec& design, int layoutIndex);
+  Control(Form& form, const ControlDesign& design, int designIndex);
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
@@ -39,11 +39,11 @@ class Control {
   int index() const { return index_; }
   // "Command1(7)" for an array element, otherwise the plain name.
   std::string displayName() const;
-  int layoutIndex() const { return layoutIndex_; }
+  int designIndex() const { return designIndex_; }
   Form& form() const { return form_; }
 
   Rect bounds() const { return {Left, Top, Width, Height}; }
-  const FontSpec& font() const { return font_; }
+  const Font& font() const { return font_; }
   const std::string& fontFace() const { return fontFace_; }
   Alignment alignment() const { return alignment_; }
   BorderStyle border() const { return border_; }
@@ -74,8 +74,8 @@ class Control {
   ControlKind kind_;
   std::string name_;
   int index_;
-  int layoutIndex_;
-  FontSpec font_;
+  int designIndex_;
+  Font font_;
   std::string fontFace_;  // owns the face text of font_
   Alignment alignment_;
   BorderStyle border_;

@@ -24,7 +24,7 @@ std::int32_t Variable::read() const {
   return std::visit([](auto* p) { return static_cast<std::int32_t>(*p); }, value);
 }
 
-Form::Form(Runtime& runtime, const FormSpec& design)
+Form::Form(Runtime& runtime, const FormDesign& design)
     : Caption(*this, PropertyId::Caption, std::string(design.caption)),
       BackColor(*this, PropertyId::BackColor, design.backColor),
       Width(*this, PropertyId::Width, design.width),
@@ -35,7 +35,7 @@ Form::Form(Runtime& runtime, const FormSpec& design)
       fontFace_(design.font.face) {
   font_.face = fontFace_;
   controls_.reserve(design.controls.size());
-  for (const ControlSpec& cs : design.controls) {
+  for (const ControlDesign& cs : design.controls) {
     controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
   }
   for (auto& c : controls_) {

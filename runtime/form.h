@@ -10,7 +10,7 @@
 
 #include "control.h"
 #include "geometry.h"
-#include "layout.h"
+#include "design.h"
 #include "picture.h"
 #include "property.h"
 
@@ -40,12 +40,12 @@ struct Variable {
   std::int32_t read() const;
 };
 
-// A screen: a window with controls in layout order, form-level variables and handlers.
-// A screen class derives from Form, builds its controls from its layout table and binds
+// A screen: a window with controls in design order, form-level variables and handlers.
+// A screen class derives from Form, builds its controls from its design table and binds
 // its handlers in its constructor. The runtime creates it (Load) and destroys it (Unload).
 class Form {
  public:
-  Form(Runtime& runtime, const FormSpec& design);
+  Form(Runtime& runtime, const FormDesign& design);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
@@ -59,21 +59,21 @@ class Form {
   Property<int, Form> Height;
   int clientWidth() const { return Width - kFrameWidth; }
   int clientHeight() const { return Height - kFrameHeight; }
-  const FontSpec& font() const { return font_; }
+  const Font& font() const { return font_; }
   const Picture& icon() const { return icon_; }
   void setIcon(Picture p) { icon_ = std::move(p); }
 
   bool loaded() const { return loaded_; }
   bool visible() const { return visible_; }
 
-  // Controls in layout order.
+  // Controls in design order.
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
   Control& control(std::string_view name, int index = -1) const;
   Control* findControl(std::string_view name, int index = -1) const;
   ControlArray controlArray(std::string_view name) const;
 
   // The topmost visible control at (x, y), or null for bare background: blocks above
-  // labels and images, and within each, earlier in the layout on top.
+  // labels and images, and within each, earlier in the design on top.
   Control* hitTest(int x, int y) const;
 
   const std::vector<Variable>& variables() const { return variables_; }
@@ -101,11 +101,11 @@ class Form {
 
   Runtime& runtime_;
   std::string name_;
-  FontSpec font_;
+  Font font_;
   std::string fontFace_;
   Picture icon_;
   std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<Control*> hitOrder_;  // blocks in layout order, then labels and images
+  std::vector<Control*> hitOrder_;  // blocks in design order, then labels and images
   std::vector<Variable> variables_;
   bool loaded_ = false;
   bool visible_ = false;

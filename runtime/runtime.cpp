@@ -273,7 +273,7 @@ void Runtime::fireDue(std::int64_t t) {
   struct Due {
     std::int64_t deadline;
     std::uint64_t serial;
-    int layout;
+    int design;
     Form* form;
     Control* timer;
   };
@@ -281,14 +281,14 @@ void Runtime::fireDue(std::int64_t t) {
   for (Form* f : loaded_) {
     for (auto& c : f->controls_) {
       if (c->kind() == ControlKind::Timer && c->Enabled && c->Interval > 0 && c->deadline_ <= t) {
-        due.push_back({c->deadline_, f->serial_, c->layoutIndex(), f, c.get()});
+        due.push_back({c->deadline_, f->serial_, c->designIndex(), f, c.get()});
       }
     }
   }
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     if (a.deadline != b.deadline) return a.deadline < b.deadline;
     if (a.serial != b.serial) return a.serial < b.serial;
-    return a.layout < b.layout;
+    return a.design < b.design;
   });
   for (const Due& d : due) post({EventKind::Timer, d.form, d.timer, d.deadline});
   pump();

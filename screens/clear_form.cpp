@@ -3,21 +3,21 @@
 #include <array>
 #include <string>
 
-#include "app/module1.h"
-#include "app/screen_flow.h"
+#include "frame/module1.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
-constexpr rt::FontSpec kClearFont{kGothic, 48, 400, 128};
+constexpr rt::Font kClearFont{kGothic, 48, 400, 128};
 
-// Layout order. The heading starts with all but its lowest 135 twips above the top edge;
+// Design order. The heading starts with all but its lowest 135 twips above the top edge;
 // "CLEAR TIME" and the seconds share one row and start hidden.
-constexpr std::array<ControlSpec, 7> kLayout{{
+constexpr std::array<ControlDesign, 7> kDesign{{
     {.kind = ControlKind::Label, .name = "Label2", .left = 7020, .top = 3240, .width = 1815, .height = 975,
      .backColor = kBackground, .caption = "", .visible = false, .font = kClearFont,
      .alignment = rt::Alignment::Right},
@@ -36,7 +36,7 @@ constexpr std::array<ControlSpec, 7> kLayout{{
 class ClearForm : public rt::Form {
  public:
   explicit ClearForm(rt::Runtime& runtime)
-      : Form(runtime, screenSpec(kClearScreen, kLayout)),
+      : Form(runtime, screenDesign(kClearScreen, kDesign)),
         Label2(control("Label2")),
         Label3(control("Label3")),
         Label1(control("Label1")),

@@ -2,20 +2,20 @@
 
 #include <array>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
-constexpr rt::FontSpec kGameOverFont{kGothic, 48, 400, 128};
+constexpr rt::Font kGameOverFont{kGothic, 48, 400, 128};
 
-// Layout order. Each arrow shares its row with its choice; the labels are painted in the
+// Design order. Each arrow shares its row with its choice; the labels are painted in the
 // form's own colour, so only their text is seen.
-constexpr std::array<ControlSpec, 6> kLayout{{
+constexpr std::array<ControlDesign, 6> kDesign{{
     {.kind = ControlKind::Label, .name = "Label6", .left = 2760, .top = 5400, .width = 975, .height = 975,
      .backColor = kBackground, .caption = "→", .visible = false, .font = kGameOverFont},
     {.kind = ControlKind::Label, .name = "Label5", .left = 2760, .top = 3840, .width = 975, .height = 975,
@@ -36,7 +36,7 @@ constexpr std::array<ControlSpec, 6> kLayout{{
 class GameOverForm : public rt::Form {
  public:
   explicit GameOverForm(rt::Runtime& runtime)
-      : Form(runtime, screenSpec(kGameOverScreen, kLayout)),
+      : Form(runtime, screenDesign(kGameOverScreen, kDesign)),
         Label6(control("Label6")),
         Label5(control("Label5")),
         Label4(control("Label4")),

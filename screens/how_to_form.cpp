@@ -5,25 +5,25 @@
 #include <string>
 #include <string_view>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
-constexpr rt::FontSpec kHowToFont{kGothic, 20.25, 400, 128};
+constexpr rt::Font kHowToFont{kGothic, 20.25, 400, 128};
 
-constexpr ControlSpec picture(std::string_view name, std::string_view resource, bool visible) {
+constexpr ControlDesign picture(std::string_view name, std::string_view resource, bool visible) {
   return {.kind = ControlKind::Image, .name = name, .left = 0, .top = 0, .width = 9855, .height = 7155,
           .visible = visible, .picture = resource};
 }
 
-// Layout order: both labels lie over the pictures. The caption box reaches 180 twips
+// Design order: both labels lie over the pictures. The caption box reaches 180 twips
 // below the client area.
-constexpr std::array<ControlSpec, 10> kLayout{{
+constexpr std::array<ControlDesign, 10> kDesign{{
     {.kind = ControlKind::Label, .name = "Label2", .left = 8040, .top = 6480, .width = 1575, .height = 495,
      .backColor = kBackground, .caption = "次へ", .font = kHowToFont, .alignment = rt::Alignment::Center},
     {.kind = ControlKind::Label, .name = "Label1", .left = 0, .top = 6240, .width = 4335, .height = 1095,
@@ -61,7 +61,7 @@ std::string pageCaption(int page) { return std::string(kPageCaptions.at(static_c
 class HowToForm : public rt::Form {
  public:
   explicit HowToForm(rt::Runtime& runtime)
-      : Form(runtime, screenSpec(kHowToScreen, kLayout)), Label2(control("Label2")), Label1(control("Label1")) {
+      : Form(runtime, screenDesign(kHowToScreen, kDesign)), Label2(control("Label2")), Label1(control("Label1")) {
     declare("Page", Page);
     onLoad([this] { Form_Load(); });
     Label2.onClick([this] { Label2_Click(); });

@@ -2,19 +2,19 @@
 
 #include <array>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
-constexpr rt::FontSpec kTitleFont{kGothic, 48, 400, 128};
+constexpr rt::Font kTitleFont{kGothic, 48, 400, 128};
 
-// Layout order. The title text starts all but its rightmost 135 twips beyond the left edge.
-constexpr std::array<ControlSpec, 4> kLayout{{
+// Design order. The title text starts all but its rightmost 135 twips beyond the left edge.
+constexpr std::array<ControlDesign, 4> kDesign{{
     {.kind = ControlKind::Label, .name = "Label3", .left = 3000, .top = 4920, .width = 3855, .height = 975,
      .backColor = kBackground, .caption = "操作説明", .font = kTitleFont, .transparent = true},
     {.kind = ControlKind::Label, .name = "Label2", .left = -5760, .top = 1440, .width = 5895, .height = 975,
@@ -29,7 +29,7 @@ constexpr std::array<ControlSpec, 4> kLayout{{
 class TitleForm : public rt::Form {
  public:
   explicit TitleForm(rt::Runtime& runtime)
-      : Form(runtime, screenSpec(kTitleScreen, kLayout)),
+      : Form(runtime, screenDesign(kTitleScreen, kDesign)),
         Label3(control("Label3")),
         Label2(control("Label2")),
         Label1(control("Label1")),

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/module1.h"
+#include "frame/module1.h"
 #include "app/program.h"
 #include "runtime/runtime.h"
 

@@ -21,7 +21,7 @@ int fontPixelSize(double points) {
   return std::max(1, static_cast<int>(std::lround(px)));
 }
 
-QFont toQFont(const FontSpec& font) {
+QFont toQFont(const Font& font) {
   QFont f(QString::fromUtf8(font.face.data(), static_cast<qsizetype>(font.face.size())));
   f.setPixelSize(fontPixelSize(font.points > 0 ? font.points : 9));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));

@@ -172,7 +172,7 @@ void paintForm(QPainter& p, const Form& form, const QRect& area) {
   p.fillRect(pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
 
   const auto& controls = form.controls();
-  // Labels and images, the last in the layout first so that earlier ones cover it.
+  // Labels and images, the last in the design first so that earlier ones cover it.
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     const Control& c = **it;
     if (!drawn(c)) continue;

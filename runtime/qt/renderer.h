@@ -16,7 +16,7 @@ namespace rt::qt {
 
 // Draws the client area of `form` in logical pixels (twips / 15), back to front: the
 // form's background, labels and images, then blocks; within each group the control
-// earliest in the layout ends up on top. Hidden controls and timers are not drawn.
+// earliest in the design ends up on top. Hidden controls and timers are not drawn.
 // Works on any paint device (a window, a QImage of any device pixel ratio).
 void paintForm(QPainter& painter, const Form& form);
 // The same, for a repaint of `area` only (logical pixels): controls wholly outside it are
@@ -36,7 +36,7 @@ QRect pixelRect(const Rect& twips);
 QRect damageRect(const Rect& twips);
 
 // `f`, horizontally condensed if need be so that every line of `text` ('\n' between
-// lines) fits in `width` pixels. The layouts size their boxes for the Windows face; the
+// lines) fits in `width` pixels. The designs size their boxes for the Windows face; the
 // stand-in face runs a little wider on some Latin text, and a line cut off at the box
 // edge would lose its last letter. The height and place of the text stay as they are.
 QFont fittedFont(QFont f, const QString& text, int width);

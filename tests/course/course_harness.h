@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/module1.h"
+#include "frame/module1.h"
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/runtime.h"
 
 namespace sorori::test {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/fonts.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST(HostFont, PixelSizeFollowsPointsAtTwentyTwipsAPoint) {
   }
 }
 
-TEST(HostFont, WeightComesFromTheLayout) {
+TEST(HostFont, WeightComesFromTheDesign) {
   EXPECT_EQ(rt::qt::toQFont({sorori::kGothic, 18, 700, 128}).weight(), QFont::Bold);
   EXPECT_EQ(rt::qt::toQFont({sorori::kGothic, 18, 400, 128}).weight(), QFont::Normal);
 }

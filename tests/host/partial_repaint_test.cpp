@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
 

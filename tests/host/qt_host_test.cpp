@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -132,7 +132,7 @@ TEST_F(HostProgram, CloseCommandEndsTheProgram) {
 }
 
 // A form whose block moves, whose timer counts and ends the program.
-constexpr std::array<ControlSpec, 3> kLayout{{
+constexpr std::array<ControlDesign, 3> kDesign{{
     {.kind = ControlKind::Block, .name = "Command1", .left = 1500, .top = 1500, .width = 255, .height = 735,
      .backColor = 0x000000FF},
     {.kind = ControlKind::Block, .name = "Command2", .left = 6000, .top = 4500, .width = 255, .height = 255,
@@ -142,7 +142,7 @@ constexpr std::array<ControlSpec, 3> kLayout{{
 
 class TickingForm : public rt::Form {
  public:
-  TickingForm(rt::Runtime& r, int& ticks) : Form(r, sorori::screenSpec("ticking", kLayout)), ticks_(ticks) {
+  TickingForm(rt::Runtime& r, int& ticks) : Form(r, sorori::screenDesign("ticking", kDesign)), ticks_(ticks) {
     control("Timer1").onTimer([this] {
       if (++ticks_ == 3) runtime().End();
     });

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
@@ -12,15 +12,15 @@
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
 constexpr rt::Colour kRed = 0x000000FF, kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF;
-constexpr rt::FontSpec kText{sorori::kGothic, 18, 400, 128};
+constexpr rt::Font kText{sorori::kGothic, 18, 400, 128};
 
 // Pixel rectangles: Block1 10..49 x 10..39, Block2 30..69 x 20..49, Label4 60..99 x 40..79,
 // Label1 100..159 x 10..49, Label2 100..159 x 70..109, Block3 200..239 x 10..39,
 // Label5 200..259 x 100..129, Image1 300..303 x 10..13.
-constexpr std::array<ControlSpec, 9> kLayout{{
+constexpr std::array<ControlDesign, 9> kDesign{{
     {.kind = ControlKind::Label, .name = "Label4", .left = 900, .top = 600, .width = 600, .height = 600,
      .backColor = kYellow},
     {.kind = ControlKind::Block, .name = "Block1", .left = 150, .top = 150, .width = 600, .height = 450,
@@ -59,7 +59,7 @@ class HostRender : public ::testing::Test {
  protected:
   HostRender() {
     runtime.registerForm("test", [](rt::Runtime& r) {
-      auto f = std::make_unique<rt::Form>(r, sorori::screenSpec("test", kLayout));
+      auto f = std::make_unique<rt::Form>(r, sorori::screenDesign("test", kDesign));
       rt::Picture pic;
       pic.width = pic.height = 4;
       for (unsigned i = 0; i < 16; ++i) pic.argb.push_back(imagePixel(i));
@@ -100,7 +100,7 @@ TEST_F(HostRender, SolidColourProbes) {
       {30, 38, qRgb(0x80, 0x80, 0x80), "inner bevel bottom dark grey"},
       {40, 30, rgbOf(kRed), "earlier block lies on the later one"},
       {60, 30, rgbOf(kBlue), "later block where the earlier does not reach"},
-      {65, 45, rgbOf(kBlue), "block above a label earlier in the layout"},
+      {65, 45, rgbOf(kBlue), "block above a label earlier in the design"},
       {80, 60, rgbOf(kYellow), "opaque label fills its BackColor"},
       {158, 48, rgbOf(kWhite), "opaque label corner"},
       {158, 108, kBg, "transparent label leaves the background"},
@@ -142,7 +142,7 @@ TEST_F(HostRender, ChangesShowInTheNextRender) {
   EXPECT_EQ(img.pixel(40, 30), rgbOf(kBlue));
 }
 
-TEST_F(HostRender, DevicePixelRatioTwoDoublesEveryPixelAndKeepsTheLayout) {
+TEST_F(HostRender, DevicePixelRatioTwoDoublesEveryPixelAndKeepsTheDesign) {
   const QImage one = render(1.0);
   const QImage two = render(2.0);
   ASSERT_EQ(two.size(), QSize(2 * 657, 2 * 477));
@@ -227,7 +227,7 @@ TEST(HostText, LinesWiderThanTheirBoxAreCondensedToFit) {
 }
 
 // "NO" of the game-over screen: its box is narrower than the text in the stand-in face.
-constexpr std::array<ControlSpec, 1> kNarrow{{
+constexpr std::array<ControlDesign, 1> kNarrow{{
     {.kind = ControlKind::Label, .name = "Label4", .left = 4200, .top = 5400, .width = 1335, .height = 975,
      .backColor = 0x00C0FFC0, .caption = "NO", .font = {sorori::kGothic, 48, 400, 128}},
 }};
@@ -236,7 +236,7 @@ TEST(HostText, ANarrowBoxShowsTheWholeLastLetter) {
   rt::Host host;
   rt::Runtime runtime(host);
   runtime.registerForm("narrow", [](rt::Runtime& r) {
-    return std::make_unique<rt::Form>(r, sorori::screenSpec("narrow", kNarrow));
+    return std::make_unique<rt::Form>(r, sorori::screenDesign("narrow", kNarrow));
   });
   const QImage img = rt::qt::renderForm(runtime.Load("narrow")).convertToFormat(QImage::Format_RGB32);
   const QRect box = rt::qt::pixelRect({4200, 5400, 1335, 975});  // 280..368 x 360..424

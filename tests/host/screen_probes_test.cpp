@@ -1,6 +1,6 @@
 // Pixel probes of the five screens as the Qt host draws them into its window. Every
 // probe spot is worked out from the loaded form's own controls (their rectangles, the
-// stacking the hit test reports, their colours), so the probes follow the layouts.
+// stacking the hit test reports, their colours), so the probes follow the designs.
 //
 // Set SORORI_PROBE_PNG_DIR to a folder to keep every grabbed window as a PNG there.
 
@@ -17,9 +17,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/module1.h"
+#include "frame/module1.h"
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
@@ -194,7 +194,7 @@ TEST_F(ScreenProbes, CourseBlocksShowTheirColourWhereverTheyAreOnTop) {
     }
     const Control* cover = nullptr;
     for (const auto& above : course.controls()) {
-      if (above.get() == c) break;  // only blocks earlier in the layout lie on top
+      if (above.get() == c) break;  // only blocks earlier in the design lie on top
       const rt::Rect a = above->bounds();
       if (above->kind() == ControlKind::Block && above->Visible && a.left <= b.left && a.top <= b.top &&
           a.right() >= b.right() && a.bottom() >= b.bottom()) {

@@ -9,7 +9,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {.kind = K::Block, .name = "Gate", .left = 0, .top = 0, .width = 500, .height = 500},
     {.kind = K::Label, .name = "Zone", .left = 2000, .top = 2000, .width = 1000, .height = 1000},
     {.kind = K::Timer, .name = "Slide", .interval = 1},

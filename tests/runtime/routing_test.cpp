@@ -9,7 +9,7 @@ using K = ControlKind;
 
 // Two overlapping blocks, a label under both, a transparent label, a hidden block and an
 // image, laid out so that every stacking rule decides some point.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {.kind = K::Label, .name = "Label1", .left = 0, .top = 0, .width = 3000, .height = 3000},
     {.kind = K::Block, .name = "Command1", .index = 0, .left = 1000, .top = 1000, .width = 1000, .height = 1000},
     {.kind = K::Block, .name = "Command1", .index = 1, .left = 1500, .top = 1500, .width = 1000, .height = 1000},

@@ -15,7 +15,7 @@ using Log = std::vector<std::string>;
 
 class TestForm : public Form {
  public:
-  TestForm(Runtime& runtime, const FormSpec& formDesign, Log& log) : Form(runtime, formDesign), log_(log) {
+  TestForm(Runtime& runtime, const FormDesign& formDesign, Log& log) : Form(runtime, formDesign), log_(log) {
     for (const auto& c : controls()) {
       Control* ctl = c.get();
       const std::string n = ctl->displayName();
@@ -56,12 +56,12 @@ struct RecordingHost : Host {
 
 constexpr int kW = 9975, kH = 7665;
 
-inline FormSpec formDesign(std::string_view name, std::span<const ControlSpec> controls) {
+inline FormDesign formDesign(std::string_view name, std::span<const ControlDesign> controls) {
   return {name, "caption", 0x00C0FFC0, kW, kH, {}, controls};
 }
 
 // Registers `name` as a TestForm built from `controls` and logging into `log`.
-inline void registerTestForm(Runtime& runtime, std::string name, std::span<const ControlSpec> controls, Log& log,
+inline void registerTestForm(Runtime& runtime, std::string name, std::span<const ControlDesign> controls, Log& log,
                              std::function<void(TestForm&)> setUp = {}) {
   runtime.registerForm(name, [name, controls, &log, setUp](Runtime& r) {
     auto f = std::make_unique<TestForm>(r, formDesign(name, controls), log);

@@ -9,7 +9,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlSpec kTimers[] = {
+constexpr ControlDesign kTimers[] = {
     {.kind = K::Timer, .name = "TimerFast", .interval = 1},
     {.kind = K::Timer, .name = "TimerA", .interval = 100},
     {.kind = K::Timer, .name = "TimerB", .interval = 100},
@@ -106,7 +106,7 @@ TEST_F(Timers, VirtualClockFiresEveryDeadlineOnTheWay) {
   EXPECT_EQ(count("TimerSecond"), 16);
 }
 
-TEST_F(Timers, SameInstantFiresInLayoutOrder) {
+TEST_F(Timers, SameInstantFiresInDesignOrder) {
   timer("TimerB").Enabled = true;
   timer("TimerA").Enabled = true;
   timer("TimerFast").Interval = 100;

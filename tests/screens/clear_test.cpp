@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/module1.h"
+#include "frame/module1.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sorori::test {

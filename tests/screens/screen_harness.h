@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/runtime.h"
 
 namespace sorori::test {

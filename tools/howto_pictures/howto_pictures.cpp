@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "app/program.h"
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/module1.h"
-#include "app/screen_flow.h"
+#include "frame/module1.h"
+#include "frame/screen_flow.h"
 #include "tools/planner/lattice.h"
 #include "tools/planner/motion.h"
 

@@ -7,14 +7,14 @@
 namespace sorori::test {
 namespace {
 
-using CourseLayout = CourseTest;
+using CourseDesign = CourseTest;
 
 int countKind(const rt::Form& f, rt::ControlKind kind) {
   return static_cast<int>(std::count_if(f.controls().begin(), f.controls().end(),
                                         [kind](const auto& c) { return c->kind() == kind; }));
 }
 
-TEST_F(CourseLayout, FreshCourseIsAtRest) {
+TEST_F(CourseDesign, FreshCourseIsAtRest) {
   EXPECT_EQ(screen(), kCourseScreen);
   EXPECT_EQ(countKind(form(), rt::ControlKind::Block), 72);
   EXPECT_EQ(countKind(form(), rt::ControlKind::Label), 17);
@@ -46,7 +46,7 @@ TEST_F(CourseLayout, FreshCourseIsAtRest) {
   EXPECT_EQ(form().Height, 7665);
 }
 
-TEST_F(CourseLayout, TimeCaptionBoxAndSweeperFonts) {
+TEST_F(CourseDesign, TimeCaptionBoxAndSweeperFonts) {
   const rt::Control& caption = ctl("Label7");
   EXPECT_EQ(caption.Caption.get(), "TIME");
   EXPECT_EQ(caption.fontFace(), kGothic);
@@ -76,7 +76,7 @@ struct HitCase {
   const char* expected;
 };
 
-TEST_F(CourseLayout, StackingDecidesWhoIsHit) {
+TEST_F(CourseDesign, StackingDecidesWhoIsHit) {
   const HitCase cases[] = {
       {{6500, 2700}, "Command15"},   // the E mark's corner under the red cross's left arm
       {{6614, 2774}, "Command15"},
@@ -114,7 +114,7 @@ bool inAny(const std::vector<rt::Rect>& rects, int x, int y) {
   return std::any_of(rects.begin(), rects.end(), [&](const rt::Rect& r) { return r.contains(x, y); });
 }
 
-TEST_F(CourseLayout, CheckpointZonesAndEMarkAreReachableOnlyOnTheirFreeParts) {
+TEST_F(CourseDesign, CheckpointZonesAndEMarkAreReachableOnlyOnTheirFreeParts) {
   const FreePart cases[] = {
       {"Label4", {{255, 4920, 225, 495}}},
       {"Label5", {{600, 3735, 495, 225}}},
@@ -142,7 +142,7 @@ TEST_F(CourseLayout, CheckpointZonesAndEMarkAreReachableOnlyOnTheirFreeParts) {
   }
 }
 
-TEST_F(CourseLayout, SweeperAndOuterWallLieOutsideTheClientArea) {
+TEST_F(CourseDesign, SweeperAndOuterWallLieOutsideTheClientArea) {
   EXPECT_GE(ctl("Command21").Left, kClientWidth);
   EXPECT_EQ(ctl("Command1", 0).Left + 15, kClientWidth);
   for (int y = 0; y < 6135; y += 15) ASSERT_NE(hitName({9840, y}), "Command1(0)") << y;

@@ -4,7 +4,7 @@
 
 #include "runtime/colour.h"
 #include "runtime/form.h"
-#include "runtime/layout.h"
+#include "runtime/design.h"
 
 namespace sorori {
 
@@ -24,10 +24,10 @@ inline constexpr int kClientWidth = kOuterWidth - rt::kFrameWidth;    // 9855
 inline constexpr int kClientHeight = kOuterHeight - rt::kFrameHeight;  // 7155
 inline constexpr std::string_view kGothic = "ＭＳ Ｐゴシック";
 // The default font of every screen: what the one-letter block captions use.
-inline constexpr rt::FontSpec kDefaultFont{kGothic, 9, 400, 128};
+inline constexpr rt::Font kDefaultFont{kGothic, 9, 400, 128};
 
 // A screen's design data with the common frame around its controls.
-constexpr rt::FormSpec screenSpec(std::string_view name, std::span<const rt::ControlSpec> controls) {
+constexpr rt::FormDesign screenDesign(std::string_view name, std::span<const rt::ControlDesign> controls) {
   return {name, kWindowCaption, kBackground, kOuterWidth, kOuterHeight, kDefaultFont, controls};
 }
 

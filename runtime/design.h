@@ -11,17 +11,17 @@ enum class ControlKind { Block, Label, Image, Timer };
 enum class Alignment { Left, Right, Center };
 enum class BorderStyle { None, FixedSingle };  // FixedSingle: a sunken single border
 
-// A font as a layout names it. Size 0 means "the form's default font".
-struct FontSpec {
+// A font as a design names it. Size 0 means "the form's default font".
+struct Font {
   std::string_view face;
   double points = 0;
   int weight = 400;   // 400 regular, 700 bold
   int charset = 128;  // 128: Japanese (Shift-JIS)
 };
 
-// Design data of one control: one row of a layout table. Unused fields keep their
+// Design data of one control: one row of a design table. Unused fields keep their
 // defaults (a block ignores `alignment`, a timer everything but `interval`/`enabled`).
-struct ControlSpec {
+struct ControlDesign {
   ControlKind kind = ControlKind::Block;
   std::string_view name;
   int index = -1;  // element of a control array, or -1
@@ -33,7 +33,7 @@ struct ControlSpec {
   std::string_view caption;
   bool visible = true;
   Colour foreColor = 0;
-  FontSpec font{};
+  Font font{};
   Alignment alignment = Alignment::Left;
   BorderStyle border = BorderStyle::None;
   bool transparent = false;    // a label that draws only its text
@@ -43,14 +43,14 @@ struct ControlSpec {
 };
 
 // Design data of one form.
-struct FormSpec {
+struct FormDesign {
   std::string_view name;       // runtime name, e.g. "タイトル"
   std::string_view caption;    // window caption
   Colour backColor = 0;
   int width = 0;               // outer size in twips, frame included
   int height = 0;
-  FontSpec font{};             // the form's default font (block captions)
-  std::span<const ControlSpec> controls;  // layout order
+  Font font{};             // the form's default font (block captions)
+  std::span<const ControlDesign> controls;  // design order
 };
 
 // The window frame adds this much to the client area (outer = client + frame).

@@ -1,25 +1,25 @@
-#include "course/course_layout.h"
+#include "course/course_design.h"
 
 #include <array>
 
-#include "app/screen_flow.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
 namespace {
 
 using rt::ControlKind;
-using rt::ControlSpec;
+using rt::ControlDesign;
 
 // The sweeper's font (it never shows a caption, but the design names one).
-constexpr rt::FontSpec kGothic24{kGothic, 24, 400, 128};
+constexpr rt::Font kGothic24{kGothic, 24, 400, 128};
 // The TIME caption and the TIME box.
-constexpr rt::FontSpec kGothic18{kGothic, 18, 400, 128};
+constexpr rt::Font kGothic18{kGothic, 18, 400, 128};
 
 // A raised push button filled with its colour; a caption letter uses the form's font.
-constexpr ControlSpec block(std::string_view name, int index, int left, int top, int width, int height,
+constexpr ControlDesign block(std::string_view name, int index, int left, int top, int width, int height,
                             rt::Colour colour, std::string_view caption) {
-  ControlSpec s;
+  ControlDesign s;
   s.kind = ControlKind::Block;
   s.name = name;
   s.index = index;
@@ -32,31 +32,31 @@ constexpr ControlSpec block(std::string_view name, int index, int left, int top,
   return s;
 }
 
-constexpr ControlSpec withFont(ControlSpec s, rt::FontSpec font) {
+constexpr ControlDesign withFont(ControlDesign s, rt::Font font) {
   s.font = font;
   return s;
 }
 
 // An opaque label without border; the zones are coloured like the form and so unseen.
-constexpr ControlSpec label(std::string_view name, int index, int left, int top, int width, int height,
+constexpr ControlDesign label(std::string_view name, int index, int left, int top, int width, int height,
                             rt::Colour colour, std::string_view caption) {
-  ControlSpec s = block(name, index, left, top, width, height, colour, caption);
+  ControlDesign s = block(name, index, left, top, width, height, colour, caption);
   s.kind = ControlKind::Label;
   return s;
 }
 
-constexpr ControlSpec timeCaption(std::string_view name, int index, int left, int top, int width, int height,
+constexpr ControlDesign timeCaption(std::string_view name, int index, int left, int top, int width, int height,
                                   rt::Colour colour, std::string_view caption) {
-  ControlSpec s = label(name, index, left, top, width, height, colour, caption);
+  ControlDesign s = label(name, index, left, top, width, height, colour, caption);
   s.font = kGothic18;
   s.alignment = rt::Alignment::Left;
   return s;
 }
 
 // White box with a sunken border; the seconds stand at its right edge.
-constexpr ControlSpec timeBox(std::string_view name, int index, int left, int top, int width, int height,
+constexpr ControlDesign timeBox(std::string_view name, int index, int left, int top, int width, int height,
                               rt::Colour colour, std::string_view caption) {
-  ControlSpec s = label(name, index, left, top, width, height, colour, caption);
+  ControlDesign s = label(name, index, left, top, width, height, colour, caption);
   s.font = kGothic18;
   s.alignment = rt::Alignment::Right;
   s.border = rt::BorderStyle::FixedSingle;
@@ -64,8 +64,8 @@ constexpr ControlSpec timeBox(std::string_view name, int index, int left, int to
 }
 
 // Every timer of the course is stopped at load.
-constexpr ControlSpec timer(std::string_view name, int interval) {
-  ControlSpec s;
+constexpr ControlDesign timer(std::string_view name, int interval) {
+  ControlDesign s;
   s.kind = ControlKind::Timer;
   s.name = name;
   s.interval = interval;
@@ -73,9 +73,9 @@ constexpr ControlSpec timer(std::string_view name, int interval) {
   return s;
 }
 
-// Layout order: blocks from the top of the stack down, then labels likewise, then the
+// Design order: blocks from the top of the stack down, then labels likewise, then the
 // timers (which fire in this order when due at the same instant).
-constexpr std::array kCourseLayout{
+constexpr std::array kCourseDesign{
     // Blocks:  name, index, Left, Top, Width, Height, BackColor, Caption
     withFont(block("Command21", -1, 10080, 0, 1455, 6135, 0x000000FF, ""), kGothic24),
     block("Command2", 2, 3000, 4320, 200, 1335, 0x00008000, ""),
@@ -194,10 +194,10 @@ constexpr std::array kCourseLayout{
     timer("Timer1", 1000),
 };
 
-static_assert(kCourseLayout.size() == 113);
+static_assert(kCourseDesign.size() == 113);
 
 }  // namespace
 
-std::span<const rt::ControlSpec> courseLayout() { return kCourseLayout; }
+std::span<const rt::ControlDesign> courseDesign() { return kCourseDesign; }
 
 }  // namespace sorori
