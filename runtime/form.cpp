@@ -38,12 +38,7 @@ Form::Form(Runtime& runtime, const FormDesign& design)
   for (const ControlDesign& cs : design.controls) {
     controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
   }
-  for (auto& c : controls_) {
-    if (c->kind() == ControlKind::Block) hitOrder_.push_back(c.get());
-  }
-  for (auto& c : controls_) {
-    if (c->kind() == ControlKind::Label || c->kind() == ControlKind::Image) hitOrder_.push_back(c.get());
-  }
+  buildPaintOrder();
   // Timers enabled at design start counting as the form is created.
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (design.controls[i].kind == ControlKind::Timer && design.controls[i].enabled) controls_[i]->Enabled = true;
@@ -76,9 +71,19 @@ ControlArray Form::controlArray(std::string_view name) const {
   return ControlArray(std::move(elements));
 }
 
+void Form::buildPaintOrder() {
+  const auto layer = [this](auto inLayer) {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+      if (inLayer((*it)->kind())) paintOrder_.push_back(it->get());
+    }
+  };
+  layer([](ControlKind k) { return k == ControlKind::Label || k == ControlKind::Image; });
+  layer([](ControlKind k) { return k == ControlKind::Block; });
+}
+
 Control* Form::hitTest(int x, int y) const {
-  for (Control* c : hitOrder_) {
-    if (c->Visible && c->bounds().contains(x, y)) return c;
+  for (auto it = paintOrder_.rbegin(); it != paintOrder_.rend(); ++it) {
+    if ((*it)->Visible && (*it)->bounds().contains(x, y)) return *it;
   }
   return nullptr;
 }

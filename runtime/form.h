@@ -72,8 +72,12 @@ class Form {
   Control* findControl(std::string_view name, int index = -1) const;
   ControlArray controlArray(std::string_view name) const;
 
-  // The topmost visible control at (x, y), or null for bare background: blocks above
-  // labels and images, and within each, earlier in the design on top.
+  // The drawn controls (blocks, labels, images; timers are not drawn), back to front:
+  // blocks lie above labels and images, and within each group the control earlier in the
+  // design lies on top. Painting walks it forward, hit-testing backward.
+  const std::vector<Control*>& paintOrder() const { return paintOrder_; }
+
+  // The topmost visible control at (x, y), or null for bare background.
   Control* hitTest(int x, int y) const;
 
   const std::vector<Variable>& variables() const { return variables_; }
@@ -99,13 +103,15 @@ class Form {
   friend class Runtime;
   friend class Control;
 
+  void buildPaintOrder();
+
   Runtime& runtime_;
   std::string name_;
   Font font_;
   std::string fontFace_;
   Picture icon_;
   std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<Control*> hitOrder_;  // blocks in design order, then labels and images
+  std::vector<Control*> paintOrder_;
   std::vector<Variable> variables_;
   bool loaded_ = false;
   bool visible_ = false;

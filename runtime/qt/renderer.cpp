@@ -171,18 +171,21 @@ void paintForm(QPainter& p, const Form& form, const QRect& area) {
   p.setRenderHint(QPainter::TextAntialiasing, true);
   p.fillRect(pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
 
-  const auto& controls = form.controls();
-  // Labels and images, the last in the design first so that earlier ones cover it.
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const Control& c = **it;
-    if (!drawn(c)) continue;
-    if (c.kind() == ControlKind::Label) paintLabel(p, c);
-    if (c.kind() == ControlKind::Image) paintImage(p, c);
-  }
-  // Blocks lie above every label and image.
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const Control& c = **it;
-    if (c.kind() == ControlKind::Block && drawn(c)) paintBlock(p, form, c);
+  for (const Control* c : form.paintOrder()) {
+    if (!drawn(*c)) continue;
+    switch (c->kind()) {
+      case ControlKind::Block:
+        paintBlock(p, form, *c);
+        break;
+      case ControlKind::Label:
+        paintLabel(p, *c);
+        break;
+      case ControlKind::Image:
+        paintImage(p, *c);
+        break;
+      case ControlKind::Timer:
+        break;
+    }
   }
   p.restore();
 }

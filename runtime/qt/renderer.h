@@ -14,9 +14,8 @@ class QPainter;
 
 namespace rt::qt {
 
-// Draws the client area of `form` in logical pixels (twips / 15), back to front: the
-// form's background, labels and images, then blocks; within each group the control
-// earliest in the design ends up on top. Hidden controls and timers are not drawn.
+// Draws the client area of `form` in logical pixels (twips / 15): the form's background,
+// then the visible controls in the form's paint order, back to front.
 // Works on any paint device (a window, a QImage of any device pixel ratio).
 void paintForm(QPainter& painter, const Form& form);
 // The same, for a repaint of `area` only (logical pixels): controls wholly outside it are

@@ -117,5 +117,18 @@ TEST_F(Routing, ReleaseWithoutPressOrAfterAScreenChangeIsNoClick) {
   EXPECT_TRUE(log.empty());
 }
 
+// Drawing and routing share one stacking: painted back to front, the last drawn control
+// under a point is the one the report goes to; timers are not in it.
+TEST_F(Routing, PaintOrderIsBackToFrontAndHiddenControlsKeepTheirPlace) {
+  std::vector<std::string> order;
+  for (const Control* c : form->paintOrder()) order.push_back(c->displayName());
+  EXPECT_EQ(order, (std::vector<std::string>{"Image1", "Label3", "Label2", "Label1", "Command2", "Command1(1)",
+                                             "Command1(0)"}));
+  // Showing the hidden block puts it back in its layer, over the image.
+  form->control("Command2").Visible = true;
+  EXPECT_EQ(form->hitTest(6100, 100), &form->control("Command2"));
+  EXPECT_EQ(form->paintOrder().size(), order.size());
+}
+
 }  // namespace
 }  // namespace rt::test
