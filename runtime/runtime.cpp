@@ -147,9 +147,9 @@ void Runtime::dispatch(const Event& e) {
       Control& t = *e.control;
       // Disabled, or stopped and started again, by an earlier handler: this tick is void.
       if (!t.Enabled || t.deadline_ != e.deadline) return;
-      const std::int64_t period = t.period();
-      t.deadline_ += period;
-      if (t.deadline_ <= now_) t.deadline_ += ((now_ - t.deadline_) / period + 1) * period;
+      // The next tick is one period on from this one: a chain keeps its phase.
+      t.deadline_ += t.period();
+      if (observer_) observer_->tick(t, now_);
       handler = &t.timer_;
       break;
     }
@@ -184,12 +184,17 @@ void Runtime::checkRestingCursor() {
 
 // ---------------------------------------------------------------- input
 
+void Runtime::observed(Input::Kind kind, int x, int y) {
+  if (observer_ && !ended_) observer_->input({kind, x, y, now_});
+}
+
 void Runtime::mouseMove(int x, int y) {
+  observed(Input::Kind::Move, x, y);
   if (ended_) return;
   Form* f = currentForm();
   if (!f) return;
   if (!insideClient(*f, x, y)) {
-    mouseLeave();
+    cursorLeft();
     return;
   }
   cursorInside_ = true;
@@ -203,12 +208,18 @@ void Runtime::mouseMove(int x, int y) {
 }
 
 void Runtime::mouseLeave() {
+  observed(Input::Kind::Leave);
+  cursorLeft();
+}
+
+void Runtime::cursorLeft() {
   cursorInside_ = false;
   restingForm_ = nullptr;
   restingTarget_ = nullptr;
 }
 
 void Runtime::mousePress() {
+  observed(Input::Kind::Press);
   if (ended_) return;
   Form* f = currentForm();
   if (!f || !cursorInside_) return;
@@ -218,6 +229,7 @@ void Runtime::mousePress() {
 }
 
 void Runtime::mouseRelease() {
+  observed(Input::Kind::Release);
   if (ended_ || !pressed_) return;
   pressed_ = false;
   Form* f = currentForm();
@@ -228,6 +240,7 @@ void Runtime::mouseRelease() {
 }
 
 void Runtime::userResize(int w, int h) {
+  observed(Input::Kind::Resize, w, h);
   if (ended_) return;
   Form* f = currentForm();
   if (!f) return;
@@ -240,6 +253,7 @@ void Runtime::userResize(int w, int h) {
 }
 
 void Runtime::userClose() {
+  observed(Input::Kind::Close);
   if (ended_) return;
   if (Form* f = currentForm()) Unload(*f);
 }
@@ -295,21 +309,16 @@ void Runtime::fireDue(std::int64_t t) {
 }
 
 void Runtime::advanceTo(std::int64_t t) {
-  if (ended_ || t < now_) return;
-  now_ = t;
-  fireDue(t);
-}
-
-void Runtime::runFor(std::int64_t ms) {
-  const std::int64_t target = now_ + std::max<std::int64_t>(ms, 0);
   while (!ended_) {
     const auto d = nextDeadline();
-    if (!d || *d > target) break;
+    if (!d || *d > t) break;
     now_ = std::max(now_, *d);
     fireDue(now_);
   }
-  now_ = target;
+  now_ = std::max(now_, t);
 }
+
+void Runtime::runFor(std::int64_t ms) { advanceTo(now_ + std::max<std::int64_t>(ms, 0)); }
 
 // ---------------------------------------------------------------- changes
 

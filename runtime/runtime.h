@@ -30,9 +30,31 @@ class Host {
   virtual void programEnded() {}
 };
 
+// One input as the runtime took it, at the logical time it ran (see Runtime::observe).
+struct Input {
+  enum class Kind { Move, Leave, Press, Release, Resize, Close };
+  Kind kind;
+  int x = 0, y = 0;  // Move: the point; Resize: the outer size (twips)
+  std::int64_t t = 0;
+};
+
+// Watches a runtime from outside (tests, tools, a recorder): every tick as its handler is
+// about to run and every input as it arrives, each at its logical time. It only looks.
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void tick(const Control& /*timer*/, std::int64_t /*t*/) {}
+  virtual void input(const Input&) {}
+};
+
 // The forms runtime: loaded forms, mouse routing, timers and the one event queue.
-// It never reads a clock: the caller passes the time in (a real clock in the game, a
-// virtual one in tests and the scenario driver).
+//
+// It never reads a clock: it runs on logical time, which only the caller moves on. A
+// handler runs at the time of the event it handles: a tick at its own deadline, an input
+// at the time the caller had brought the clock to when it handed the input over. A timer
+// enabled in a handler counts from that time. So the same inputs at the same logical times
+// give the same game, whether the caller is the headless driver (a virtual clock) or a
+// window on a real clock that woke late (see LogicalClock, which maps a real clock on).
 class Runtime {
  public:
   // Timers never fire faster than this, whatever their Interval.
@@ -84,11 +106,16 @@ class Runtime {
   std::int64_t now() const { return now_; }
   // The earliest deadline of a running timer, if any.
   std::optional<std::int64_t> nextDeadline() const;
-  // Real clock: time is now `t`; every timer due by then fires once (a timer that fell
-  // late fires once and resumes its phase, never in a burst).
+  // Time runs on to `t`: every deadline on the way fires in turn, in order, each at its
+  // own time (timers of one instant in load order of their forms, then design order);
+  // then the time is `t`. A time already past changes nothing.
   void advanceTo(std::int64_t t);
-  // Virtual clock: time runs on by `ms`, and every deadline on the way fires in turn.
+  // advanceTo(now() + ms).
   void runFor(std::int64_t ms);
+
+  // Tells `observer` of every tick and input from now on (null: nobody). It must outlive
+  // the runtime or be taken off first.
+  void observe(Observer* observer) { observer_ = observer; }
 
   // Called by forms and controls.
   void timerEnabledChanged(Control& timer);
@@ -105,16 +132,19 @@ class Runtime {
     std::int64_t deadline;   // timers: the deadline this tick belongs to
   };
 
+  void observed(Input::Kind kind, int x = 0, int y = 0);
   void post(Event e);
   void pump();
   void dispatch(const Event& e);
   void checkRestingCursor();
+  void cursorLeft();
   bool insideClient(const Form& f, int x, int y) const;
   void startTimer(Control& timer);
   void fireDue(std::int64_t t);
   void reclaim();
 
   Host& host_;
+  Observer* observer_ = nullptr;
   std::map<std::string, Factory, std::less<>> factories_;
   std::vector<Form*> loaded_;      // load order
   std::vector<Form*> shown_;       // show order

@@ -99,6 +99,7 @@ QtHost::~QtHost() = default;
 void QtHost::attach(Runtime& runtime) {
   runtime_ = &runtime;
   clock_.restart();
+  logical_.emplace(runtime, now());
 }
 
 int QtHost::exec() {
@@ -111,8 +112,10 @@ QWidget& QtHost::window() const { return *window_; }
 
 // ---------------------------------------------------------------- time
 
-void QtHost::catchUp() {
-  if (runtime_ && !ended_) runtime_->advanceTo(now());
+bool QtHost::catchUp() {
+  if (!runtime_ || ended_) return false;
+  logical_->catchUp(now());
+  return !ended_;
 }
 
 void QtHost::schedule() {
@@ -120,12 +123,12 @@ void QtHost::schedule() {
     timer_.stop();
     return;
   }
-  const auto deadline = runtime_->nextDeadline();
-  if (!deadline) {
+  const auto wake = logical_->nextWake();
+  if (!wake) {
     timer_.stop();
     return;
   }
-  const std::int64_t wait = std::clamp<std::int64_t>(*deadline - now(), 0, INT_MAX);
+  const std::int64_t wait = std::clamp<std::int64_t>(*wake - now(), 0, INT_MAX);
   timer_.start(static_cast<int>(wait));
 }
 
@@ -137,8 +140,7 @@ void QtHost::tick() {
 // ---------------------------------------------------------------- input
 
 void QtHost::mouseMoved(int x, int y) {
-  if (!runtime_ || ended_) return;
-  catchUp();
+  if (!catchUp()) return;
   runtime_->mouseMove(x * kTwipsPerPixel, y * kTwipsPerPixel);
   schedule();
 }
@@ -150,24 +152,23 @@ void QtHost::cursorAt(int x, int y) {
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (!runtime_ || ended_) return;
-  catchUp();
+  if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mousePress();
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (!runtime_ || ended_) return;
-  catchUp();
+  if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mouseRelease();
   schedule();
 }
 
 void QtHost::mouseLeft() {
-  if (!runtime_ || ended_) return;
+  if (!catchUp()) return;
   runtime_->mouseLeave();
+  schedule();
 }
 
 void QtHost::resizedByUser(int width, int height) {
@@ -189,8 +190,7 @@ void QtHost::resizedByUser(int width, int height) {
 }
 
 void QtHost::closedByUser() {
-  if (!runtime_ || ended_) return;
-  catchUp();
+  if (!catchUp()) return;
   runtime_->userClose();
   schedule();
 }

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QRegion>
 #include <QSize>
 #include <QTimer>
 
+#include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
 
 class QWidget;
@@ -18,6 +20,13 @@ namespace rt::qt {
 // every screen that comes on view, drawn with paintForm; the window's mouse, resize and
 // close input goes to the runtime, and a precise single-shot timer wakes the runtime at
 // its next timer deadline on a real clock.
+//
+// The runtime runs on logical time (rt::LogicalClock): on every wake-up, for a timer or an
+// input, the host first brings the runtime up to the logical time of that moment, running
+// every tick that fell due in order at its own deadline, then hands over the input, which
+// runs at that time: runtime.now() while and right after an input is delivered is the
+// time it ran at (a recorder of inputs writes that time; the driver replays it exactly).
+// A stall over 250 ms is a pause of logical time, not a burst of ticks.
 //
 //   QtHost host;
 //   rt::Runtime runtime(host);
@@ -40,8 +49,10 @@ class QtHost : public Host {
   // The form on view in the window, if any.
   Form* form() const { return form_; }
   bool ended() const { return ended_; }
-  // Milliseconds since attach().
+  // Real milliseconds since attach().
   std::int64_t now() const { return clock_.elapsed(); }
+  // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
+  std::int64_t paused() const { return logical_ ? logical_->paused() : 0; }
 
   // Window area (logical pixels) asked to repaint since the window last painted.
   const QRegion& pendingDamage() const { return damage_; }
@@ -68,8 +79,9 @@ class QtHost : public Host {
   void closedByUser();
   void painted() { damage_ = QRegion(); }
 
-  // Brings the runtime's clock up to date (firing what fell due) before an input.
-  void catchUp();
+  // Brings the runtime's clock up to date (firing what fell due) before an input; false
+  // once the program has ended.
+  bool catchUp();
   // Re-arms the wake-up timer at the runtime's next deadline.
   void schedule();
   void tick();
@@ -81,6 +93,7 @@ class QtHost : public Host {
   QTimer timer_;
   QElapsedTimer clock_;
   Runtime* runtime_ = nullptr;
+  std::optional<LogicalClock> logical_;
   Form* form_ = nullptr;
   QRegion damage_;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from

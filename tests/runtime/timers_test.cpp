@@ -82,20 +82,74 @@ TEST_F(Timers, DesignEnabledTimerCountsFromTheLoad) {
   EXPECT_EQ(log.back(), "TimerOn:Timer@60");
 }
 
-TEST_F(Timers, RealClockDoesNotDriftAndFiresOnceAfterAStall) {
+TEST_F(Timers, LateReportsOfTheTimeDoNotDrift) {
   Control& t = timer("TimerFast");
   t.Enabled = true;
   // A thousand periods, each report a little late as a real clock is: no drift.
   for (int k = 1; k <= 1000; ++k) runtime.advanceTo(16 * k + (k % 7));
   EXPECT_EQ(count("TimerFast"), 1000);
   EXPECT_EQ(t.deadline(), 16 * 1001);
-  // A stall of 500 ms: one tick, then the old phase.
-  log.clear();
-  runtime.advanceTo(16 * 1001 + 500);
-  EXPECT_EQ(count("TimerFast"), 1);
-  EXPECT_EQ(t.deadline() % 16, 0);
-  EXPECT_GT(t.deadline(), runtime.now());
-  EXPECT_LE(t.deadline(), runtime.now() + 16);
+}
+
+TEST_F(Timers, LateWakeUpFiresEveryDeadlineInOrderEachAtItsOwnTime) {
+  timer("TimerFast").Enabled = true;  // 16, 32, ...
+  timer("TimerA").Interval = 40;
+  timer("TimerA").Enabled = true;     // 40, 80, ...
+  runtime.advanceTo(100);             // one wake-up, 100 ms on
+  EXPECT_EQ(log, (Log{"TimerFast:Timer@16", "TimerFast:Timer@32", "TimerA:Timer@40", "TimerFast:Timer@48",
+                      "TimerFast:Timer@64", "TimerFast:Timer@80", "TimerA:Timer@80", "TimerFast:Timer@96"}));
+  EXPECT_EQ(runtime.now(), 100);
+  EXPECT_EQ(timer("TimerFast").deadline(), 112);
+  EXPECT_EQ(timer("TimerA").deadline(), 120);
+}
+
+TEST_F(Timers, TimerEnabledInAHandlerCountsFromTheTimeOfItsEvent) {
+  // TimerA's first tick (at 100) starts TimerB; a click handler starts TimerSecond.
+  form->onTick = [this](Control& t) {
+    if (t.name() == "TimerA") timer("TimerB").Enabled = true;
+  };
+  timer("TimerA").Enabled = true;
+  runtime.advanceTo(137);  // woke 37 ms after TimerA's deadline
+  EXPECT_EQ(timer("TimerB").deadline(), 200);
+  runtime.advanceTo(450);
+  EXPECT_EQ(count("TimerB:Timer@200"), 1);
+  EXPECT_EQ(count("TimerB:Timer@400"), 1);
+  // An input runs at the time the clock was brought to before it.
+  constexpr ControlDesign kButton[] = {{.kind = K::Block, .name = "Go", .left = 0, .top = 0, .width = 900, .height = 900},
+                                       {.kind = K::Timer, .name = "Started", .interval = 50}};
+  registerTestForm(runtime, "C", kButton, log, [](TestForm& f) {
+    f.control("Go").onClick([&f] { f.control("Started").Enabled = true; });
+  });
+  Form& c = runtime.Load("C");
+  runtime.Show(c);
+  runtime.advanceTo(463);
+  runtime.mouseMove(100, 100);
+  runtime.mousePress();
+  runtime.mouseRelease();
+  EXPECT_EQ(c.control("Started").deadline(), 513);
+}
+
+TEST_F(Timers, ObserverSeesEveryTickAndInputAtItsLogicalTime) {
+  struct Seen : Observer {
+    std::vector<std::string> log;
+    void tick(const Control& t, std::int64_t at) override { log.push_back(t.name() + "@" + std::to_string(at)); }
+    void input(const Input& i) override {
+      log.push_back("input" + std::to_string(static_cast<int>(i.kind)) + " " + std::to_string(i.x) + "," +
+                    std::to_string(i.y) + "@" + std::to_string(i.t));
+    }
+  } seen;
+  runtime.observe(&seen);
+  timer("TimerA").Interval = 40;
+  timer("TimerA").Enabled = true;
+  runtime.advanceTo(90);
+  runtime.mouseMove(30, 45);
+  runtime.mouseMove(-1, 45);  // off the window: one report, not a second one for leaving
+  runtime.advanceTo(121);
+  runtime.mousePress();
+  runtime.observe(nullptr);
+  runtime.advanceTo(200);
+  EXPECT_EQ(seen.log, (std::vector<std::string>{"TimerA@40", "TimerA@80", "input0 30,45@90", "input0 -1,45@90",
+                                                "TimerA@120", "input2 0,0@121"}));
 }
 
 TEST_F(Timers, VirtualClockFiresEveryDeadlineOnTheWay) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+class Runtime;
+
+// The runtime's logical time on a real clock, for a host that reads one (a window, a web
+// page). The runtime only ever moves on logical time; this maps the host's real clock
+// (milliseconds on any monotonic clock) onto it:
+//
+//   logical = real - paused
+//
+// Each time the host wakes, for a timer or an input, it calls catchUp with the real time:
+// every deadline due by the matching logical time fires, in order, each at its own
+// logical time, however late the host woke, so the window runs the same timeline as the
+// headless driver whatever the machine's load. The host then hands over its input, which
+// runs at the logical time catchUp returned.
+//
+// A host that wakes more than kMaxCatchUpMs after the runtime's earliest deadline has
+// stalled (a stopped process, a sleeping laptop): that lateness is taken out of logical
+// time as a pause (`paused` grows by it) and the game resumes where it stood, instead of
+// running every tick it missed at once. A lateness up to kMaxCatchUpMs is caught up.
+// Waiting with nothing due is no stall: an idle clock just runs on.
+class LogicalClock {
+ public:
+  static constexpr std::int64_t kMaxCatchUpMs = 250;
+
+  // Logical time `runtime.now()` is real time `real` from here on.
+  LogicalClock(Runtime& runtime, std::int64_t real);
+
+  // The host is awake at real time `real`: brings the runtime up to the matching logical
+  // time (firing what fell due) and returns that time.
+  std::int64_t catchUp(std::int64_t real);
+  // The real time at which the runtime's next deadline falls due, if a timer runs.
+  std::optional<std::int64_t> nextWake() const;
+  // Real milliseconds taken out of logical time as pauses so far.
+  std::int64_t paused() const { return offset_ - origin_; }
+
+ private:
+  Runtime& runtime_;
+  std::int64_t origin_;  // real - logical at the start
+  std::int64_t offset_;  // real - logical now
+};
+
+}  // namespace rt
