@@ -1,9 +1,8 @@
 #include "program.h"
 
-#include "frame/module1.h"
-#include "frame/screen_flow.h"
 #include "app/window_icon.h"
 #include "course/course_form.h"
+#include "frame/screen_flow.h"
 #include "screens/clear_form.h"
 #include "screens/game_over_form.h"
 #include "screens/how_to_form.h"
@@ -14,8 +13,8 @@ namespace sorori {
 namespace {
 
 // Every screen wears the same icon.
-rt::Runtime::Factory withIcon(std::unique_ptr<rt::Form> (*make)(rt::Runtime&)) {
-  return [make](rt::Runtime& runtime) {
+rt::Runtime::Factory withIcon(std::function<std::unique_ptr<rt::Form>(rt::Runtime&)> make) {
+  return [make = std::move(make)](rt::Runtime& runtime) {
     static const rt::Picture icon = windowIcon();
     std::unique_ptr<rt::Form> form = make(runtime);
     form->setIcon(icon);
@@ -25,19 +24,21 @@ rt::Runtime::Factory withIcon(std::unique_ptr<rt::Form> (*make)(rt::Runtime&)) {
 
 }  // namespace
 
-void registerScreens(rt::Runtime& runtime) {
-  runtime.registerForm(std::string(kTitleScreen), withIcon(makeTitleForm));
-  runtime.registerForm(std::string(kHowToScreen), withIcon(makeHowToForm));
-  runtime.registerForm(std::string(kCourseScreen), withIcon(makeCourseForm));
-  runtime.registerForm(std::string(kGameOverScreen), withIcon(makeGameOverForm));
-  runtime.registerForm(std::string(kClearScreen), withIcon(makeClearForm));
+Program::Program(rt::Host& host) : runtime_(host) {
+  Module1Data& shared = module1_;
+  runtime_.registerForm(std::string(kTitleScreen), withIcon(makeTitleForm));
+  runtime_.registerForm(std::string(kHowToScreen), withIcon(makeHowToForm));
+  runtime_.registerForm(std::string(kCourseScreen),
+                        withIcon([&shared](rt::Runtime& r) { return makeCourseForm(r, shared); }));
+  runtime_.registerForm(std::string(kGameOverScreen), withIcon(makeGameOverForm));
+  runtime_.registerForm(std::string(kClearScreen),
+                        withIcon([&shared](rt::Runtime& r) { return makeClearForm(r, shared); }));
 }
 
-void startProgram(rt::Runtime& runtime) {
-  Module1 = Module1Data{};
-  registerScreens(runtime);
-  rt::Form& title = runtime.Load(kTitleScreen);
-  runtime.Show(title);
+void Program::start() {
+  module1_ = Module1Data{};
+  rt::Form& title = runtime_.Load(kTitleScreen);
+  runtime_.Show(title);
 }
 
 }  // namespace sorori

@@ -13,13 +13,13 @@
 namespace {
 
 struct Course {
-  rt::Host host;
-  rt::Runtime runtime{host};
+  sorori::HeadlessProgram program;
+  rt::Runtime& runtime = program.runtime();
   rt::Form* form = nullptr;
   QImage image{657, 477, QImage::Format_RGB32};
   Course() {
-    sorori::registerScreens(runtime);
-    form = &runtime.Load(sorori::kCourseScreen);
+    sorori::SwitchScreen(*runtime.currentForm(), sorori::kCourseScreen);
+    form = runtime.currentForm();
   }
 };
 

@@ -6,15 +6,14 @@
 
 namespace {
 
-// A course screen, loaded and shown the way the game does it.
+// A course screen, opened from the title the way the game does it.
 struct Course {
-  rt::Host host;
-  rt::Runtime runtime{host};
+  sorori::HeadlessProgram program;
+  rt::Runtime& runtime = program.runtime();
   rt::Form* form = nullptr;
   Course() {
-    sorori::registerScreens(runtime);
-    form = &runtime.Load(sorori::kCourseScreen);
-    runtime.Show(*form);
+    sorori::SwitchScreen(*runtime.currentForm(), sorori::kCourseScreen);
+    form = runtime.currentForm();
   }
 };
 

@@ -5,7 +5,7 @@
 
 namespace sorori {
 
-CourseForm::CourseForm(rt::Runtime& runtime)
+CourseForm::CourseForm(rt::Runtime& runtime, Module1Data& module1)
     : Form(runtime, screenDesign(kCourseScreen, courseDesign())),
       Command1(controlArray("Command1")),
       Command2(controlArray("Command2")),
@@ -68,7 +68,8 @@ CourseForm::CourseForm(rt::Runtime& runtime)
       Timer21(control("Timer21")),
       Timer22(control("Timer22")),
       Timer23(control("Timer23")),
-      Timer24(control("Timer24")) {
+      Timer24(control("Timer24")),
+      Module1(module1) {
   declare("Counter1", Counter1);
   declare("Counter2", Counter2);
   declare("Counter3", Counter3);
@@ -164,6 +165,8 @@ CourseForm::CourseForm(rt::Runtime& runtime)
   // by those controls and do nothing.
 }
 
-std::unique_ptr<rt::Form> makeCourseForm(rt::Runtime& runtime) { return std::make_unique<CourseForm>(runtime); }
+std::unique_ptr<rt::Form> makeCourseForm(rt::Runtime& runtime, Module1Data& module1) {
+  return std::make_unique<CourseForm>(runtime, module1);
+}
 
 }  // namespace sorori

@@ -3,18 +3,20 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame/module1.h"
 #include "runtime/runtime.h"
 
 namespace sorori {
 
-std::unique_ptr<rt::Form> makeCourseForm(rt::Runtime& runtime);
+// The course writes the run's seconds into the program's `module1`.
+std::unique_ptr<rt::Form> makeCourseForm(rt::Runtime& runtime, Module1Data& module1);
 
 // The course screen: the maze, its run and clock, the checkpoint chain, the trigger
 // marks and every block motion. All state lives in the controls and in the counters and
 // flags below; the motions are chains of timers whose enabled member is the phase.
 class CourseForm : public rt::Form {
  public:
-  explicit CourseForm(rt::Runtime& runtime);
+  CourseForm(rt::Runtime& runtime, Module1Data& module1);
 
  private:
   // --- Run, clock and miss rule
@@ -175,6 +177,9 @@ class CourseForm : public rt::Form {
   rt::Control& Timer22;
   rt::Control& Timer23;
   rt::Control& Timer24;
+
+  // The program's shared data: the clock writes the run's seconds here.
+  Module1Data& Module1;
 
   // Form-level variables, in declaration order.
   std::int32_t Counter1 = 0;  // ticks in the current phase of the blue arms

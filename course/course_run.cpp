@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "frame/module1.h"
 #include "frame/screen_flow.h"
 #include "course/course_form.h"
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "frame/module1.h"
 #include "frame/screen_flow.h"
 
 namespace sorori {
@@ -35,7 +34,7 @@ constexpr std::array<ControlDesign, 7> kDesign{{
 // the load. It takes no input; the return to the title comes by itself.
 class ClearForm : public rt::Form {
  public:
-  explicit ClearForm(rt::Runtime& runtime)
+  ClearForm(rt::Runtime& runtime, const Module1Data& module1)
       : Form(runtime, screenDesign(kClearScreen, kDesign)),
         Label2(control("Label2")),
         Label3(control("Label3")),
@@ -43,7 +42,8 @@ class ClearForm : public rt::Form {
         Timer4(control("Timer4")),
         Timer3(control("Timer3")),
         Timer2(control("Timer2")),
-        Timer1(control("Timer1")) {
+        Timer1(control("Timer1")),
+        Module1(module1) {
     Timer1.onTimer([this] { Timer1_Timer(); });
     Timer2.onTimer([this] { Timer2_Timer(); });
     Timer4.onTimer([this] { Timer4_Timer(); });
@@ -78,10 +78,13 @@ class ClearForm : public rt::Form {
   rt::Control& Timer3;
   rt::Control& Timer2;
   rt::Control& Timer1;
+  const Module1Data& Module1;
 };
 
 }  // namespace
 
-std::unique_ptr<rt::Form> makeClearForm(rt::Runtime& runtime) { return std::make_unique<ClearForm>(runtime); }
+std::unique_ptr<rt::Form> makeClearForm(rt::Runtime& runtime, const Module1Data& module1) {
+  return std::make_unique<ClearForm>(runtime, module1);
+}
 
 }  // namespace sorori

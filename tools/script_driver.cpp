@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/module1.h"
 #include "app/program.h"
 #include "runtime/runtime.h"
 
@@ -71,7 +70,8 @@ const char* kindName(rt::ControlKind k) {
   return "block";
 }
 
-void dump(const rt::Runtime& runtime, std::ostream& os) {
+void dump(const Program& program, std::ostream& os) {
+  const rt::Runtime& runtime = program.runtime();
   const rt::Form* f = runtime.ended() ? nullptr : runtime.currentForm();
   os << "{\"t_ms\":" << runtime.now() << ",\"screen\":";
   if (f) {
@@ -79,7 +79,7 @@ void dump(const rt::Runtime& runtime, std::ostream& os) {
   } else {
     os << "null";
   }
-  os << ",\"vars\":{\"ElapsedSeconds\":" << Module1.ElapsedSeconds;
+  os << ",\"vars\":{\"ElapsedSeconds\":" << program.module1().ElapsedSeconds;
   if (f) {
     for (const rt::Variable& v : f->variables()) {
       os << ',';
@@ -120,9 +120,8 @@ void dump(const rt::Runtime& runtime, std::ostream& os) {
 }  // namespace
 
 int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
-  rt::Host host;  // headless: nothing is drawn
-  rt::Runtime runtime(host);
-  startProgram(runtime);
+  HeadlessProgram program;
+  rt::Runtime& runtime = program.runtime();
 
   constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
   constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
@@ -141,7 +140,7 @@ int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
     const auto args = [&](std::size_t n) { return w.size() == n + 1; };
 
     if (cmd == "dump" && args(0)) {
-      dump(runtime, out);
+      dump(program, out);
       continue;
     }
     if (runtime.ended()) {

@@ -11,7 +11,6 @@
 #include "app/program.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
-#include "runtime/runtime.h"
 
 namespace {
 
@@ -49,8 +48,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("sorori-maze"));
 
   rt::qt::QtHost host;
-  rt::Runtime runtime(host);
-  host.attach(runtime);
-  sorori::startProgram(runtime);
+  sorori::Program program(host);
+  host.attach(program.runtime());
+  program.start();
   return host.exec();
 }

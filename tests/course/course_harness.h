@@ -10,17 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/module1.h"
-#include "app/program.h"
-#include "frame/screen_flow.h"
-#include "runtime/runtime.h"
+#include "tests/support/program_harness.h"
 
 namespace sorori::test {
-
-struct Point {
-  int x;
-  int y;
-};
 
 // Points (twips) inside the parts of controls that no other control covers at load.
 inline constexpr Point kSMark{300, 6000};
@@ -37,33 +29,20 @@ inline constexpr Point kZones[12] = {{300, 5100},  {800, 3850},  {300, 1300},  {
                                      {1300, 1400}, {1800, 2700}, {1800, 5500}, {2500, 3500},
                                      {2500, 1300}, {5600, 5750}, {7500, 5500}, {9000, 5300}};
 
-class CourseTest : public ::testing::Test {
+class CourseTest : public ::testing::Test, public ProgramHarness {
  protected:
-  CourseTest() {
-    startProgram(rt);
-    enterCourse();
-  }
+  CourseTest() { enterCourse(); }
 
   // A fresh course, handed over from the screen on view.
-  void enterCourse() { SwitchScreen(*rt.currentForm(), kCourseScreen); }
+  void enterCourse() { switchTo(kCourseScreen); }
 
-  rt::Form& form() const { return *rt.currentForm(); }
-  std::string screen() const { return rt.ended() || !rt.currentForm() ? std::string() : form().name(); }
+  // The course on view.
+  rt::Form& course() const { return *form(); }
   bool onCourse() const { return screen() == kCourseScreen; }
-  rt::Control& ctl(std::string_view name, int index = -1) const { return form().control(name, index); }
-  std::int32_t var(std::string_view name) const { return form().variable(name); }
   std::string hitName(Point p) const {
-    const rt::Control* c = form().hitTest(p.x, p.y);
+    const rt::Control* c = course().hitTest(p.x, p.y);
     return c ? c->displayName() : std::string("(background)");
   }
-
-  void move(Point p) { rt.mouseMove(p.x, p.y); }
-  void click(Point p) {
-    move(p);
-    rt.mousePress();
-    rt.mouseRelease();
-  }
-  void tick(int n = 1) { rt.runFor(std::int64_t{n} * rt::Runtime::kMinimumTimerPeriodMs); }
 
   void startRun() { move(kSMark); }
   void park() { move(kBelowBand); }
@@ -82,19 +61,16 @@ class CourseTest : public ::testing::Test {
   // Everything the course holds: every control's properties and the form's variables.
   std::vector<std::string> snapshot() const {
     std::vector<std::string> out;
-    for (const auto& c : form().controls()) {
+    for (const auto& c : course().controls()) {
       out.push_back(c->displayName() + " " + std::to_string(c->Left) + "," + std::to_string(c->Top) + " " +
                     std::to_string(c->Width) + "x" + std::to_string(c->Height) + " v" +
                     std::to_string(c->Visible.get()) + " c'" + c->Caption.get() + "' b" +
                     std::to_string(c->BackColor.get()) + " e" + std::to_string(c->Enabled.get()) + " i" +
                     std::to_string(c->Interval.get()));
     }
-    for (const auto& v : form().variables()) out.push_back(v.name + "=" + std::to_string(v.read()));
+    for (const auto& v : course().variables()) out.push_back(v.name + "=" + std::to_string(v.read()));
     return out;
   }
-
-  rt::Host host;
-  rt::Runtime rt{host};
 };
 
 }  // namespace sorori::test

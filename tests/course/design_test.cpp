@@ -16,10 +16,10 @@ int countKind(const rt::Form& f, rt::ControlKind kind) {
 
 TEST_F(CourseDesign, FreshCourseIsAtRest) {
   EXPECT_EQ(screen(), kCourseScreen);
-  EXPECT_EQ(countKind(form(), rt::ControlKind::Block), 72);
-  EXPECT_EQ(countKind(form(), rt::ControlKind::Label), 17);
-  EXPECT_EQ(countKind(form(), rt::ControlKind::Timer), 24);
-  for (const auto& c : form().controls()) {
+  EXPECT_EQ(countKind(course(), rt::ControlKind::Block), 72);
+  EXPECT_EQ(countKind(course(), rt::ControlKind::Label), 17);
+  EXPECT_EQ(countKind(course(), rt::ControlKind::Timer), 24);
+  for (const auto& c : course().controls()) {
     SCOPED_TRACE(c->displayName());
     if (c->kind() == rt::ControlKind::Timer) {
       EXPECT_FALSE(c->Enabled);
@@ -34,7 +34,7 @@ TEST_F(CourseDesign, FreshCourseIsAtRest) {
   EXPECT_EQ(ctl("Command8").Caption.get(), "S");
   EXPECT_EQ(ctl("Command20").Caption.get(), "E");
   std::vector<std::string> names;
-  for (const auto& v : form().variables()) {
+  for (const auto& v : course().variables()) {
     names.push_back(v.name);
     EXPECT_EQ(v.read(), 0) << v.name;
   }
@@ -42,8 +42,8 @@ TEST_F(CourseDesign, FreshCourseIsAtRest) {
                                              "Pass3",    "Pass4",    "Pass5",    "Pass6",    "Pass7",  "Pass8",
                                              "Pass9",    "Pass10",   "Pass11",   "Pass12",   "Pass13", "Pass14"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(form().Width, 9975);
-  EXPECT_EQ(form().Height, 7665);
+  EXPECT_EQ(course().Width, 9975);
+  EXPECT_EQ(course().Height, 7665);
 }
 
 TEST_F(CourseDesign, TimeCaptionBoxAndSweeperFonts) {
@@ -63,7 +63,7 @@ TEST_F(CourseDesign, TimeCaptionBoxAndSweeperFonts) {
   EXPECT_EQ(ctl("Command21").font().points, 24);
   // The block letters use the form's own font.
   EXPECT_EQ(ctl("Command8").font().points, 0);
-  for (const auto& c : form().controls()) {
+  for (const auto& c : course().controls()) {
     if (c->kind() == rt::ControlKind::Label) {
       EXPECT_FALSE(c->transparent()) << c->displayName();
     }

@@ -37,7 +37,7 @@ TEST_F(CourseMotion, GatesSlideBackAndForthBetweenTheirTurningPoints) {
     direction[g.gate] = +1;
   }
   for (int t = 1; t <= 1111; ++t) {
-    tick();
+    ticks();
     ASSERT_TRUE(onCourse());
     for (const GateCase& g : cases) {
       const int now = ctl(g.gate).Left;
@@ -57,17 +57,17 @@ TEST_F(CourseMotion, SweeperEntersAtOnceAndStopsWhollyLeftOfTheCourse) {
   startRun();
   move(kUpperArea);
   park();  // below the band, out of its path
-  tick();
+  ticks();
   EXPECT_EQ(ctl("Command21").Left, 9680);
-  tick(27);
+  ticks(27);
   EXPECT_EQ(ctl("Command21").Left, -1120);
   EXPECT_TRUE(ctl("Timer24").Enabled);
-  tick();
+  ticks();
   EXPECT_EQ(ctl("Command21").Left, -1520);
   EXPECT_FALSE(ctl("Timer24").Enabled);
   // Started again by a later jump into the upper area, it stays where it is.
   move(kUpperArea);
-  tick(5);
+  ticks(5);
   EXPECT_EQ(ctl("Command21").Left, -1520);
   EXPECT_FALSE(ctl("Timer24").Enabled);
   EXPECT_TRUE(onCourse());
@@ -76,9 +76,9 @@ TEST_F(CourseMotion, SweeperEntersAtOnceAndStopsWhollyLeftOfTheCourse) {
 TEST_F(CourseMotion, SweeperTouchesACursorRestingInTheBand) {
   startRun();
   move(kUpperArea);
-  tick(2);  // 9680, 9280: not yet over x 9000
+  ticks(2);  // 9680, 9280: not yet over x 9000
   ASSERT_TRUE(onCourse());
-  tick();
+  ticks();
   EXPECT_EQ(screen(), kGameOverScreen);
 }
 
@@ -88,9 +88,9 @@ TEST_F(CourseMotion, GateSlidingOntoARestingCursorLoses) {
   const Point rest{5000, 5300};  // bare lane floor in the red gate's way
   move(rest);
   ASSERT_EQ(hitName(rest), "(background)");
-  tick(9);  // Command4 reaches x 5000 at Left 4760, its tenth tick
+  ticks(9);  // Command4 reaches x 5000 at Left 4760, its tenth tick
   ASSERT_TRUE(onCourse());
-  tick();
+  ticks();
   EXPECT_EQ(screen(), kGameOverScreen);
 }
 
@@ -103,7 +103,7 @@ TEST_F(CourseMotion, CrossSlidingOntoARestingCursorLoses) {
   ASSERT_EQ(hitName(rest), "Label17");
   int t = 0;
   while (onCourse() && t < 792) {
-    tick();
+    ticks();
     ++t;
     if (onCourse()) {
       ASSERT_EQ(hitName(rest), "Label17") << "tick " << t;
@@ -176,7 +176,7 @@ TEST_F(CourseMotion, CrossesFollowTheirFiguresTickForTick) {
   passThirdPMark();
   std::size_t next = 0;
   for (int t = 1; t <= 7920; ++t) {
-    tick();
+    ticks();
     const int blueLeft = ctl("Command10").Left, blueTop = ctl("Command10").Top;
     const int redLeft = ctl("Command19").Left, redTop = ctl("Command19").Top;
     ASSERT_EQ(blueLeft + redLeft, 11880) << "tick " << t;
@@ -215,9 +215,9 @@ TEST_F(CourseMotion, EveryEntryGivesTheSameFreshCourse) {
   for (int i = 0; i < 30; ++i) move({kLeftBarZone.x + (i % 2) * 15, kLeftBarZone.y});
   move(kFirstPMark);
   park();
-  tick(77);
+  ticks(77);
   passThirdPMark();
-  tick(300);
+  ticks(300);
   ASSERT_TRUE(onCourse());
   ASSERT_NE(snapshot(), fresh);
   move({5000, 100});
@@ -228,7 +228,7 @@ TEST_F(CourseMotion, EveryEntryGivesTheSameFreshCourse) {
   startRun();
   move(kUpperArea);
   park();
-  tick(5);
+  ticks(5);
   ASSERT_NE(snapshot(), fresh);
   move({5000, 100});
   ASSERT_EQ(screen(), kGameOverScreen);

@@ -146,5 +146,24 @@ TEST_F(CourseRun, LostCourseIsGoneAndTheCountStands) {
   EXPECT_EQ(rt.loadedForms().size(), 1u);
 }
 
+// Each program keeps its own run record: a second program started in the same process (as
+// the planner starts fresh ones beside a live game) leaves this course's clock alone.
+TEST_F(CourseRun, TwoProgramsInOneProcessKeepTheirOwnClocks) {
+  startRun();
+  rt.runFor(3000);
+  ASSERT_EQ(ctl("Label8").Caption.get(), "3");
+
+  ProgramHarness other;
+  other.switchTo(kCourseScreen);
+  other.move(kSMark);
+  other.rt.runFor(1000);
+  rt.runFor(1000);
+
+  EXPECT_EQ(ctl("Label8").Caption.get(), "4");
+  EXPECT_EQ(Module1.ElapsedSeconds, 4);
+  EXPECT_EQ(other.ctl("Label8").Caption.get(), "1");
+  EXPECT_EQ(other.Module1.ElapsedSeconds, 1);
+}
+
 }  // namespace
 }  // namespace sorori::test

@@ -39,7 +39,7 @@ TEST_F(CourseTriggers, ThirdPMarkFreezesTheGatesStartsTheCrossesAndSetsItsFlags)
   startRun();
   move(kFirstPMark);
   park();
-  tick(50);
+  ticks(50);
   move(kSecondPMark);
   EXPECT_FALSE(ctl("Command6").Visible);
   EXPECT_EQ(ctl("Command7").BackColor.get(), 0x0080FFFFu);
@@ -57,7 +57,7 @@ TEST_F(CourseTriggers, ThirdPMarkFreezesTheGatesStartsTheCrossesAndSetsItsFlags)
     const bool started = t == "Timer8" || t == "Timer12" || t == "Timer18" || t == "Timer20";
     EXPECT_EQ(ctl(t).Enabled.get(), started) << t;
   }
-  tick(100);
+  ticks(100);
   EXPECT_EQ(ctl("Command4").Left, red);
   EXPECT_EQ(ctl("Command5").Left, blue);
   EXPECT_EQ(ctl("Command9").Left, yellow);
@@ -70,7 +70,7 @@ TEST_F(CourseTriggers, GatesUncoverTheWallsTheyHid) {
   startRun();
   move(kFirstPMark);
   park();
-  tick(20);
+  ticks(20);
   const Point hidden[] = {{4600, 5300}, {6300, 5500}, {8200, 5500}};
   const char* walls[] = {"Command1(40)", "Command1(43)", "Command1(47)"};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(hitName(hidden[i]), walls[i]);

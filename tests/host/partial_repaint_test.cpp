@@ -28,8 +28,8 @@ int differingPixels(const QImage& a, const QImage& b) {
 
 TEST(PartialRepaint, DamagedAreasAloneKeepTheWindowExactWhileEverythingMoves) {
   DamageHost host;
-  rt::Runtime runtime(host);
-  sorori::registerScreens(runtime);
+  sorori::Program program(host);
+  rt::Runtime& runtime = program.runtime();
   rt::Form& course = runtime.Load(sorori::kCourseScreen);
   runtime.Show(course);
   QImage shown = rt::qt::renderForm(course);

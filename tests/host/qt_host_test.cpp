@@ -41,7 +41,7 @@ class HostProgram : public ::testing::Test {
  protected:
   HostProgram() {
     host.attach(runtime);
-    sorori::startProgram(runtime);
+    program.start();
     settle();
   }
   ~HostProgram() override {
@@ -50,7 +50,8 @@ class HostProgram : public ::testing::Test {
   std::string screen() const { return runtime.currentForm() ? runtime.currentForm()->name() : "(none)"; }
 
   rt::qt::QtHost host;
-  rt::Runtime runtime{host};
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
 };
 
 TEST_F(HostProgram, OpensOneWindowWithTheFrameOfTheTitle) {

@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "frame/module1.h"
 #include "app/program.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/qt_host.h"
@@ -114,10 +113,7 @@ std::vector<QPoint> freePixels(const rt::Form& form, const Control& label) {
 // attached, so only runtime.runFor moves time, and input goes straight to the runtime.
 class ScreenProbes : public ::testing::Test {
  protected:
-  ScreenProbes() {
-    sorori::Module1 = sorori::Module1Data{};
-    sorori::registerScreens(runtime);
-  }
+  ScreenProbes() = default;
   ~ScreenProbes() override {
     if (!runtime.ended()) runtime.End();
   }
@@ -148,7 +144,8 @@ class ScreenProbes : public ::testing::Test {
   }
 
   rt::qt::QtHost host;
-  rt::Runtime runtime{host};
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
 };
 
 // ---------------------------------------------------------------- the course
@@ -350,7 +347,7 @@ TEST_F(ScreenProbes, GameOverShowsTheArrowOfTheChoiceUnderTheCursor) {
 // ---------------------------------------------------------------- clear
 
 TEST_F(ScreenProbes, ClearRevealsTheTimeRightAlignedInItsBox) {
-  sorori::Module1.ElapsedSeconds = 125;
+  program.module1().ElapsedSeconds = 125;
   rt::Form& clear = open(sorori::kClearScreen);
   const Control& heading = clear.control("Label1");
   const Control& caption = clear.control("Label3");
@@ -425,10 +422,8 @@ TEST_F(ScreenProbes, HowToShowsEachPictureUnderItsLabels) {
 
 TEST_F(ScreenProbes, HowToFirstPageOutlinesTheStartMarkWithOnePixelOfRed) {
   // Where the S mark stands on a fresh course.
-  rt::Host headless;
-  rt::Runtime other(headless);
-  sorori::registerScreens(other);
-  const QRect mark = drawn(other.Load(sorori::kCourseScreen).control("Command8"));
+  sorori::HeadlessProgram other;
+  const QRect mark = drawn(other.runtime().Load(sorori::kCourseScreen).control("Command8"));
 
   rt::Form& howTo = open(sorori::kHowToScreen);
   const QImage img = grab("howto-outline");

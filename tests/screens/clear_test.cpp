@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/module1.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sorori::test {
@@ -14,7 +13,7 @@ constexpr std::int64_t kLoadedAt = 37;
 
 void openClear(ScreenHarness& h, std::int32_t seconds) {
   h.rt.runFor(kLoadedAt);
-  Module1.ElapsedSeconds = seconds;
+  h.Module1.ElapsedSeconds = seconds;
   h.switchTo(kClearScreen);
   ASSERT_EQ(h.screen(), kClearScreen);
 }
@@ -65,7 +64,7 @@ TEST(ClearScreen, TimelineFromTheLoad) {
   EXPECT_EQ(h.screen(), kTitleScreen);
   EXPECT_EQ(h.rt.loadedForms().size(), 1u);
   EXPECT_EQ(h.ctl("Label2").Left, -5760);
-  EXPECT_EQ(Module1.ElapsedSeconds, 125);
+  EXPECT_EQ(h.Module1.ElapsedSeconds, 125);
 }
 
 TEST(ClearScreen, SecondsArePlainDigitsRightAligned) {

@@ -8,7 +8,6 @@
 #include "app/program.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
-#include "runtime/runtime.h"
 
 namespace sorori {
 
@@ -54,10 +53,8 @@ void drawOutline(QPainter& p, const rt::Rect& t) {
 
 QImage renderHowToPicture(int number) {
   if (number < 1 || number > kHowToPictureCount) throw std::out_of_range("no how-to picture " + std::to_string(number));
-  rt::Host host;
-  rt::Runtime runtime(host);
-  registerScreens(runtime);
-  rt::Form& course = runtime.Load(kCourseScreen);
+  HeadlessProgram program;
+  rt::Form& course = program.runtime().Load(kCourseScreen);
   if (number >= 6) {
     if (rt::Control* black = course.findControl("Command7")) black->BackColor = kLightYellow;
   }

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/module1.h"
 #include "frame/screen_flow.h"
 #include "tools/planner/lattice.h"
 #include "tools/planner/motion.h"
@@ -331,7 +330,7 @@ Verdict verifyPlan(const std::vector<Report>& reports) {
     v.failure = "the last report leaves the screen " + s.screenName() + ", not the clear screen";
     return v;
   }
-  v.seconds = Module1.ElapsedSeconds;
+  v.seconds = s.elapsedSeconds();
   const std::int64_t click = s.now();
   s.advanceTo(click + 5000);
   if (const rt::Form* f = s.screen(); f && f->name() == kClearScreen) v.timeCaption = f->control("Label2").Caption;

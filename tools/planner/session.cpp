@@ -1,7 +1,5 @@
 #include "tools/planner/session.h"
 
-#include "app/program.h"
-
 namespace sorori::planner {
 
 bool isDeadly(const rt::Control& c) {
@@ -20,11 +18,7 @@ std::vector<Block> deadlyBlocks(const rt::Form& form) {
   return out;
 }
 
-Session::Session() : runtime_(std::make_unique<rt::Runtime>(host_)) { sorori::startProgram(*runtime_); }
-
-Session::~Session() = default;
-
-const rt::Form* Session::screen() const { return runtime_->ended() ? nullptr : runtime_->currentForm(); }
+const rt::Form* Session::screen() const { return runtime().ended() ? nullptr : runtime().currentForm(); }
 
 std::string Session::screenName() const {
   const rt::Form* f = screen();
@@ -32,19 +26,19 @@ std::string Session::screenName() const {
 }
 
 void Session::advanceTo(std::int64_t t) {
-  if (t > runtime_->now()) runtime_->runFor(t - runtime_->now());
+  if (t > runtime().now()) runtime().runFor(t - runtime().now());
 }
 
 void Session::apply(const Report& r) {
   advanceTo(r.t);
-  runtime_->mouseMove(r.at.x, r.at.y);
+  runtime().mouseMove(r.at.x, r.at.y);
   if (r.click) {
-    runtime_->mousePress();
-    runtime_->mouseRelease();
+    runtime().mousePress();
+    runtime().mouseRelease();
   }
 }
 
-void Session::leaveWindow() { runtime_->mouseMove(-10 * kPixel, -10 * kPixel); }
+void Session::leaveWindow() { runtime().mouseMove(-10 * kPixel, -10 * kPixel); }
 
 std::unique_ptr<Session> Session::replay(const std::vector<Report>& reports) {
   auto s = std::make_unique<Session>();

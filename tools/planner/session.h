@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "runtime/runtime.h"
 #include "tools/planner/geometry.h"
 
@@ -45,18 +46,19 @@ std::vector<Block> deadlyBlocks(const rt::Form& form);
 // by reports, the way the scenario driver runs a script.
 class Session {
  public:
-  Session();
-  ~Session();
+  Session() = default;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  rt::Runtime& runtime() { return *runtime_; }
-  const rt::Runtime& runtime() const { return *runtime_; }
+  rt::Runtime& runtime() { return program_.runtime(); }
+  const rt::Runtime& runtime() const { return program_.runtime(); }
+  // The program's run record: the seconds on the clock of the current or last run.
+  std::int32_t elapsedSeconds() const { return program_.module1().ElapsedSeconds; }
   // The screen on view, or null once the program has ended.
   const rt::Form* screen() const;
   std::string screenName() const;
-  std::int64_t now() const { return runtime_->now(); }
-  Pt cursor() const { return {runtime_->cursorX(), runtime_->cursorY()}; }
+  std::int64_t now() const { return runtime().now(); }
+  Pt cursor() const { return {runtime().cursorX(), runtime().cursorY()}; }
 
   void advanceTo(std::int64_t t);
   // Time runs on to the report's instant, then the cursor moves there (and clicks).
@@ -68,8 +70,7 @@ class Session {
   static std::unique_ptr<Session> replay(const std::vector<Report>& reports);
 
  private:
-  rt::Host host_;
-  std::unique_ptr<rt::Runtime> runtime_;
+  HeadlessProgram program_;
 };
 
 // The click on "ＳＴＡＲＴ" of the title screen at instant t: the middle of its label, on a

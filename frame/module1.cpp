@@ -1,7 +1,0 @@
-#include "module1.h"
-
-namespace sorori {
-
-Module1Data Module1;
-
-}  // namespace sorori
