@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The web build's tests, run by scripts/test after ctest:
+#   1. the scenario driver built as WebAssembly, run by node, against the native driver:
+#      every scenario file and a table of faulty inputs give the same output, the same
+#      messages and the same exit status;
+# Usage: tests/web/run.sh [NATIVE_DRIVER]   (default build/tools/sorori-script)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+native=${1:-build/tools/sorori-script}
+[[ -x $native ]] || { echo "tests/web: no native driver at $native (build it first)" >&2; exit 1; }
+
+scripts/web --build-only >/dev/null
+wasm=(node build-web/tools/sorori-script.js)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+# same NAME STDIN_FILE ARGS...: both drivers on the same input agree in everything.
+same() {
+  local name=$1 input=$2
+  shift 2
+  local n=0 w=0
+  "$native" "$@" <"$input" >"$work/n.out" 2>"$work/n.err" || n=$?
+  "${wasm[@]}" "$@" <"$input" >"$work/w.out" 2>"$work/w.err" || w=$?
+  if [[ $n == "$w" ]] && cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL driver: $name (exit $n native, $w WebAssembly)"
+    diff <(head -c 2000 "$work/n.out"; cat "$work/n.err") <(head -c 2000 "$work/w.out"; cat "$work/w.err") | head -20 || true
+  fi
+}
+
+# Every scenario file, by name.
+while IFS= read -r f; do
+  same "$f" /dev/null "$f"
+done < <(find tests/scenarios -name '*.scn' | sort)
+
+# Faulty and unusual inputs: name, then the script on standard input ('-' for none).
+cases=(
+  "script on standard input|tick 2\nmove 1500 1500\ndump\n"
+  "a line that cannot be read|tick 1\nwobble 3\ndump\n"
+  "a command once the program has ended|close\ntick 1\n"
+  "a negative tick|tick -4\n"
+  "an empty script|"
+)
+for c in "${cases[@]}"; do
+  printf '%b' "${c#*|}" >"$work/in.scn"
+  same "${c%%|*}" "$work/in.scn"
+done
+printf 'dump\n' >"$work/in.scn"
+same "a file that cannot be opened" /dev/null "$work/no such file.scn"
+same "two files" /dev/null "$work/in.scn" "$work/in.scn"
+
+echo "tests/web: $passed passed, $failed failed"
+[[ $failed == 0 ]]
