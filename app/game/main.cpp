@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
+#include "app/game/app_info.h"
+#include "app/game/command_line.h"
 #include "app/program.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
@@ -31,21 +34,58 @@ bool envSet(const char* name) {
   return v && *v;
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+// Answers --help and --version, or refuses the command line; returns only to play.
+sorori::CommandLine understood(const sorori::CommandLine& cl) {
+  switch (cl.action) {
+    case sorori::CommandLine::Action::Help:
+      std::fputs(sorori::usageText(sorori::kProgramName, sorori::gameOptions()).c_str(), stdout);
+      std::exit(0);
+    case sorori::CommandLine::Action::Version:
+      std::fputs(sorori::versionText().c_str(), stdout);
+      std::exit(0);
+    case sorori::CommandLine::Action::Refuse:
+      std::fprintf(stderr, "sorori-maze: %s (try 'sorori-maze --help')\n", cl.error.c_str());
+      std::exit(2);
+    case sorori::CommandLine::Action::Play:
+      break;
+  }
+  return cl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM")) noDisplay();
-
-  // The game reads no command line: Qt sees only the program name.
-  int qtArgc = 1;
-  char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("sorori-maze"), nullptr};
+  // --help and --version need no display: they are answered before the window system
+  // is opened, passing over its options.
+  understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
+  if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
+      !sorori::namesPlatform(arguments(argc, argv))) {
+    noDisplay();
+  }
 
   rt::qt::installFontSubstitutes();
 
+  // Qt takes its own options (-display, -platform, ...) out of argc/argv; what is left
+  // must be the game's.
   const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-  QApplication app(qtArgc, qtArgv);
+  QApplication app(argc, argv);
   qInstallMessageHandler(previous);
-  QApplication::setApplicationName(QStringLiteral("sorori-maze"));
+  const sorori::CommandLine commandLine =
+      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions()));
+  (void)commandLine;
+  QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
+                                                     static_cast<qsizetype>(sorori::kProgramName.size())));
+  QApplication::setApplicationVersion(
+      QString::fromUtf8(sorori::kVersion.data(), static_cast<qsizetype>(sorori::kVersion.size())));
+  // On Wayland the window's app_id; desktops match it with the launcher and its icon.
+  QGuiApplication::setDesktopFileName(
+      QString::fromUtf8(sorori::kAppId.data(), static_cast<qsizetype>(sorori::kAppId.size())));
 
   rt::qt::QtHost host;
   sorori::Program program(host);

@@ -1,0 +1,151 @@
+// The game's command line: its options, the window system's options passed over
+// before the toolkit has taken them, and what is refused.
+#include "app/game/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sorori {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+  std::vector<std::string> args;
+  bool leaveOthers;
+  Action action;
+  std::string error;  // expected part of the refusal
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << (c.leaveOthers ? "before-toolkit:" : "after-toolkit:");
+  for (const std::string& a : c.args) *os << " " << a;
+}
+
+class ParseCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseCase, GameOptions) {
+  const Case& c = GetParam();
+  const CommandLine cl = parseCommandLine(c.args, gameOptions(), c.leaveOthers);
+  EXPECT_EQ(cl.action, c.action);
+  if (c.action == Action::Refuse) {
+    EXPECT_NE(cl.error.find(c.error), std::string::npos) << cl.error;
+    EXPECT_EQ(cl.error.find('\n'), std::string::npos) << "one line: " << cl.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ParseCase,
+    ::testing::Values(
+        // Nothing: play.
+        Case{{}, false, Action::Play, ""}, Case{{}, true, Action::Play, ""},
+        Case{{"--help"}, false, Action::Help, ""}, Case{{"--version"}, false, Action::Version, ""},
+        // Help wins over the version and over any mistake on the same line.
+        Case{{"--version", "--help"}, false, Action::Help, ""},
+        Case{{"--bogus", "--version"}, false, Action::Version, ""},
+        Case{{"stray", "--help"}, true, Action::Help, ""},
+        // Before the toolkit: its options and their values are passed over, so a value
+        // that looks like ours is not taken for ours.
+        Case{{"-platform", "offscreen", "--version"}, true, Action::Version, ""},
+        Case{{"-qwindowtitle", "--help"}, true, Action::Play, ""},
+        Case{{"--platform", "--help"}, true, Action::Play, ""},
+        Case{{"-platform=offscreen", "--help"}, true, Action::Help, ""},
+        Case{{"-reverse", "--version"}, true, Action::Version, ""},
+        Case{{"-unknown-to-us", "stray"}, true, Action::Play, ""},
+        // A long option nobody knows is refused before the toolkit is asked.
+        Case{{"--fullscreen"}, true, Action::Refuse, "unknown option '--fullscreen'"},
+        // After the toolkit: whatever is left and is not ours is refused.
+        Case{{"--fullscreen"}, false, Action::Refuse, "unknown option '--fullscreen'"},
+        Case{{"-platform", "offscreen"}, false, Action::Refuse, "unknown option '-platform'"},
+        Case{{"level2"}, false, Action::Refuse, "unexpected argument 'level2'"},
+        Case{{"-"}, false, Action::Refuse, "unexpected argument '-'"},
+        Case{{"--"}, false, Action::Refuse, "'--'"},
+        Case{{"--help=yes", "--bogus"}, false, Action::Refuse, "'--help' takes no value"},
+        Case{{"--version=1"}, false, Action::Refuse, "'--version' takes no value"},
+        // The first mistake is the one named.
+        Case{{"--one", "--two"}, false, Action::Refuse, "'--one'"}));
+
+// A table with an option that takes a value, as options are added to the game.
+constexpr GameOption kWithValue[] = {
+    {"help", "", "print this help and exit"},
+    {"version", "", "print the version and exit"},
+    {"load", "FILE", "read FILE first"},
+    {"quiet", "", "say nothing"},
+};
+
+TEST(CommandLine, OptionValuesInBothSpellings) {
+  const std::vector<std::string> args{"--load", "a b.txt", "--quiet"};
+  const CommandLine cl = parseCommandLine(args, kWithValue);
+  EXPECT_EQ(cl.action, Action::Play);
+  ASSERT_TRUE(cl.has("load"));
+  EXPECT_EQ(cl.values.at("load"), "a b.txt");
+  EXPECT_TRUE(cl.has("quiet"));
+  EXPECT_FALSE(cl.has("help"));
+
+  const std::vector<std::string> joined{"--load=--quiet"};
+  const CommandLine j = parseCommandLine(joined, kWithValue);
+  EXPECT_EQ(j.values.at("load"), "--quiet");
+  EXPECT_FALSE(j.has("quiet"));
+
+  // The value after the option is taken whatever it looks like.
+  const std::vector<std::string> dashed{"--load", "--quiet"};
+  EXPECT_EQ(parseCommandLine(dashed, kWithValue).values.at("load"), "--quiet");
+}
+
+TEST(CommandLine, OptionValueErrors) {
+  const std::vector<std::vector<std::string>> bad{{"--load"}, {"--load", "a", "--load", "b"}};
+  const std::vector<std::string> why{"'--load' needs a FILE", "'--load' given twice"};
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    const CommandLine cl = parseCommandLine(bad[i], kWithValue);
+    EXPECT_EQ(cl.action, Action::Refuse);
+    EXPECT_NE(cl.error.find(why[i]), std::string::npos) << cl.error;
+  }
+}
+
+TEST(CommandLine, UsageListsEveryOptionOfTheTable) {
+  const std::string text = usageText("sorori-maze", kWithValue);
+  EXPECT_EQ(text.rfind("Usage: sorori-maze ", 0), 0u) << text;
+  for (const GameOption& o : kWithValue) {
+    EXPECT_NE(text.find("--" + std::string(o.name)), std::string::npos) << o.name;
+    EXPECT_NE(text.find(std::string(o.help)), std::string::npos) << o.help;
+  }
+  EXPECT_NE(text.find("--load FILE"), std::string::npos);
+}
+
+TEST(CommandLine, VersionNamesProgramVersionAndLicence) {
+  const std::string text = versionText();
+  EXPECT_EQ(text.rfind(std::string("sorori-maze ") + SORORI_VERSION + "\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Copyright"), std::string::npos);
+  EXPECT_NE(text.find("MIT"), std::string::npos);
+}
+
+TEST(CommandLine, ArgumentsAreShownSafely) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"--bogus", "--bogus"},
+      {"--\x1b]0;owned\x07", "--\\x1B]0;owned\\x07"},  // a terminal escape stays inert
+      {"a\nb", "a\\x0Ab"},
+      {"\x7f", "\\x7F"},
+      {"ソロリ", "ソロリ"},                   // valid UTF-8 is kept
+      {"\xe3\x82", "\\xE3\\x82"},            // a cut-off sequence is not
+      {"\xc0\xaf", "\\xC0\\xAF"},            // nor an overlong one
+      {"\xc2\x9b", "\\xC2\\x9B"},            // nor a C1 control
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.in;
+  const std::vector<std::string> args{"--\x1b[2J"};
+  EXPECT_EQ(parseCommandLine(args, gameOptions()).error.find('\x1b'), std::string::npos);
+}
+
+TEST(CommandLine, NamesPlatform) {
+  const std::vector<std::vector<std::string>> yes{{"-platform", "offscreen"}, {"--display=:1"}, {"-display", ":0"}};
+  const std::vector<std::vector<std::string>> no{{}, {"--help"}, {"platform"}, {"-platformtheme", "x"}};
+  for (const auto& a : yes) EXPECT_TRUE(namesPlatform(a)) << a[0];
+  for (const auto& a : no) EXPECT_FALSE(namesPlatform(a)) << (a.empty() ? "" : a[0]);
+}
+
+}  // namespace
+}  // namespace sorori
