@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runtime/colour.h"
+#include "frame/palette.h"
 
 namespace sorori {
 
@@ -12,13 +12,6 @@ struct Patch {
   int col0, col1, row0, row1;  // pixel ranges, both ends included
   rt::Colour colour;           // &H00BBGGRR&
 };
-
-constexpr rt::Colour kBlue = 0x00FF0000;
-constexpr rt::Colour kNavy = 0x00800000;
-constexpr rt::Colour kYellow = 0x0000FFFF;
-constexpr rt::Colour kBlack = 0x00000000;
-constexpr rt::Colour kRed = 0x000000FF;
-constexpr rt::Colour kMaroon = 0x00000080;
 
 // Painted in this order; later patches lie over earlier ones (the letter over its square).
 constexpr std::array kPatches{

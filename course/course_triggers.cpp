@@ -1,13 +1,12 @@
 // The trigger marks and zones: three P marks that switch the motions and open the way
 // into the upper area, the two bar zones and the guard of the upper area.
 #include "course/course_form.h"
+#include "frame/palette.h"
 
 namespace sorori {
 
 namespace {
 
-constexpr rt::Colour kBlack = 0x00000000;
-constexpr rt::Colour kPMark = 0x0080FFFF;  // light yellow
 constexpr int kBarStep = 2;
 constexpr int kLeftBarLimit = 2890;
 constexpr int kRightBarLimit = 3180;
@@ -27,7 +26,7 @@ void CourseForm::Command3_MouseMove() {
 void CourseForm::Command6_MouseMove() {
   if (!Timer1.Enabled || Command3.Visible) return;
   Command6.Visible = false;
-  Command7.BackColor = kPMark;
+  Command7.BackColor = kLightYellow;
 }
 
 // Black, it is a deadly block; as the third P mark it stops the gates where they are,

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "frame/palette.h"
 #include "runtime/colour.h"
 #include "runtime/form.h"
 #include "runtime/design.h"
@@ -17,7 +18,7 @@ inline constexpr std::string_view kClearScreen = "ゲームクリア";
 
 // The window frame all five screens share.
 inline constexpr std::string_view kWindowCaption = "ソロリメイズ";
-inline constexpr rt::Colour kBackground = 0x00C0FFC0;  // light green
+inline constexpr rt::Colour kBackground = kLightGreen;
 inline constexpr int kOuterWidth = 9975;               // twips, frame included
 inline constexpr int kOuterHeight = 7665;
 inline constexpr int kClientWidth = kOuterWidth - rt::kFrameWidth;    // 9855
@@ -25,6 +26,8 @@ inline constexpr int kClientHeight = kOuterHeight - rt::kFrameHeight;  // 7155
 inline constexpr std::string_view kGothic = "ＭＳ Ｐゴシック";
 // The default font of every screen: what the one-letter block captions use.
 inline constexpr rt::Font kDefaultFont{kGothic, 9, 400, 128};
+// The large lettering of the title, game-over and clear screens.
+inline constexpr rt::Font kHeadingFont{kGothic, 48, 400, 128};
 
 // A screen's design data with the common frame around its controls.
 constexpr rt::FormDesign screenDesign(std::string_view name, std::span<const rt::ControlDesign> controls) {

@@ -12,18 +12,16 @@ namespace {
 using rt::ControlKind;
 using rt::ControlDesign;
 
-constexpr rt::Font kClearFont{kGothic, 48, 400, 128};
-
 // Design order. The heading starts with all but its lowest 135 twips above the top edge;
 // "CLEAR TIME" and the seconds share one row and start hidden.
 constexpr std::array<ControlDesign, 7> kDesign{{
     {.kind = ControlKind::Label, .name = "Label2", .left = 7020, .top = 3240, .width = 1815, .height = 975,
-     .backColor = kBackground, .caption = "", .visible = false, .font = kClearFont,
+     .backColor = kBackground, .caption = "", .visible = false, .font = kHeadingFont,
      .alignment = rt::Alignment::Right},
     {.kind = ControlKind::Label, .name = "Label3", .left = 1020, .top = 3240, .width = 5295, .height = 975,
-     .backColor = kBackground, .caption = "CLEAR TIME", .visible = false, .font = kClearFont},
+     .backColor = kBackground, .caption = "CLEAR TIME", .visible = false, .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label1", .left = 420, .top = -840, .width = 9015, .height = 975,
-     .backColor = kBackground, .caption = "CONGRATULATIONS!!", .font = kClearFont},
+     .backColor = kBackground, .caption = "CONGRATULATIONS!!", .font = kHeadingFont},
     {.kind = ControlKind::Timer, .name = "Timer4", .interval = 5000, .enabled = true},
     {.kind = ControlKind::Timer, .name = "Timer3", .interval = 8000, .enabled = true},
     {.kind = ControlKind::Timer, .name = "Timer2", .interval = 3500, .enabled = true},

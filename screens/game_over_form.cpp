@@ -11,23 +11,21 @@ namespace {
 using rt::ControlKind;
 using rt::ControlDesign;
 
-constexpr rt::Font kGameOverFont{kGothic, 48, 400, 128};
-
 // Design order. Each arrow shares its row with its choice; the labels are painted in the
 // form's own colour, so only their text is seen.
 constexpr std::array<ControlDesign, 6> kDesign{{
     {.kind = ControlKind::Label, .name = "Label6", .left = 2760, .top = 5400, .width = 975, .height = 975,
-     .backColor = kBackground, .caption = "→", .visible = false, .font = kGameOverFont},
+     .backColor = kBackground, .caption = "→", .visible = false, .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label5", .left = 2760, .top = 3840, .width = 975, .height = 975,
-     .backColor = kBackground, .caption = "→", .visible = false, .font = kGameOverFont},
+     .backColor = kBackground, .caption = "→", .visible = false, .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label4", .left = 4200, .top = 5400, .width = 1335, .height = 975,
-     .backColor = kBackground, .caption = "NO", .font = kGameOverFont},
+     .backColor = kBackground, .caption = "NO", .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label3", .left = 4080, .top = 3840, .width = 1695, .height = 975,
-     .backColor = kBackground, .caption = "YES", .font = kGameOverFont},
+     .backColor = kBackground, .caption = "YES", .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label2", .left = 2280, .top = 2280, .width = 5295, .height = 975,
-     .backColor = kBackground, .caption = "CONTINUE?", .font = kGameOverFont},
+     .backColor = kBackground, .caption = "CONTINUE?", .font = kHeadingFont},
     {.kind = ControlKind::Label, .name = "Label1", .left = 2160, .top = 720, .width = 5535, .height = 975,
-     .backColor = kBackground, .caption = "GAME OVER", .font = kGameOverFont},
+     .backColor = kBackground, .caption = "GAME OVER", .font = kHeadingFont},
 }};
 
 // The screen after a lost run: "YES" plays a fresh course, "NO" ends the program, and an

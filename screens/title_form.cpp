@@ -11,16 +11,14 @@ namespace {
 using rt::ControlKind;
 using rt::ControlDesign;
 
-constexpr rt::Font kTitleFont{kGothic, 48, 400, 128};
-
 // Design order. The title text starts all but its rightmost 135 twips beyond the left edge.
 constexpr std::array<ControlDesign, 4> kDesign{{
     {.kind = ControlKind::Label, .name = "Label3", .left = 3000, .top = 4920, .width = 3855, .height = 975,
-     .backColor = kBackground, .caption = "操作説明", .font = kTitleFont, .transparent = true},
+     .backColor = kBackground, .caption = "操作説明", .font = kHeadingFont, .transparent = true},
     {.kind = ControlKind::Label, .name = "Label2", .left = -5760, .top = 1440, .width = 5895, .height = 975,
-     .backColor = kBackground, .caption = "ソロリメイズ", .font = kTitleFont, .transparent = true},
+     .backColor = kBackground, .caption = "ソロリメイズ", .font = kHeadingFont, .transparent = true},
     {.kind = ControlKind::Label, .name = "Label1", .left = 3240, .top = 3480, .width = 3375, .height = 975,
-     .backColor = kBackground, .caption = "ＳＴＡＲＴ", .font = kTitleFont, .transparent = true},
+     .backColor = kBackground, .caption = "ＳＴＡＲＴ", .font = kHeadingFont, .transparent = true},
     {.kind = ControlKind::Timer, .name = "Timer1", .interval = 1, .enabled = true},
 }};
 

@@ -20,7 +20,7 @@ TEST_F(CourseTriggers, SecondPMarkWaitsForTheFirstAndTheBlackBlockStaysDeadly) {
   startRun();
   move(kSecondPMark);
   EXPECT_TRUE(ctl("Command6").Visible);
-  EXPECT_EQ(ctl("Command7").BackColor.get(), 0x00000000u);
+  EXPECT_EQ(ctl("Command7").BackColor.get(), kBlack);
   move(kBlackBlock);
   EXPECT_EQ(screen(), kGameOverScreen);
 }
@@ -42,7 +42,7 @@ TEST_F(CourseTriggers, ThirdPMarkFreezesTheGatesStartsTheCrossesAndSetsItsFlags)
   ticks(50);
   move(kSecondPMark);
   EXPECT_FALSE(ctl("Command6").Visible);
-  EXPECT_EQ(ctl("Command7").BackColor.get(), 0x0080FFFFu);
+  EXPECT_EQ(ctl("Command7").BackColor.get(), kLightYellow);
   EXPECT_TRUE(ctl("Command7").Visible);
   const int red = ctl("Command4").Left, blue = ctl("Command5").Left, yellow = ctl("Command9").Left;
   EXPECT_EQ(red, 4560 + 50 * 20);

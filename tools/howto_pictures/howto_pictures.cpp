@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include "app/program.h"
+#include "course/course_legend.h"
+#include "frame/palette.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
 
@@ -35,7 +37,6 @@ constexpr std::array kOutlines{
     Outline{7, {6240, 2400, 375, 375}},   // E mark
 };
 
-constexpr rt::Colour kLightYellow = 0x0080FFFF;
 const QColor kOutlineRed(0xFF, 0x00, 0x00);
 
 // A one-pixel outline: a W x H twip rectangle covers W/15 x H/15 pixels, its border
@@ -56,7 +57,7 @@ QImage renderHowToPicture(int number) {
   HeadlessProgram program;
   rt::Form& course = program.runtime().Load(kCourseScreen);
   if (number >= 6) {
-    if (rt::Control* black = course.findControl("Command7")) black->BackColor = kLightYellow;
+    if (rt::Control* black = course.findControl(legend::kBlackBlock)) black->BackColor = kLightYellow;
   }
   QImage img = rt::qt::renderForm(course);
   QPainter p(&img);

@@ -22,7 +22,6 @@ constexpr int kBarAllowances[] = {0, 30, 60, 90, 120};
 constexpr int kLaneTicks = 800;   // longer than a full back-and-forth of every gate
 constexpr int kCrossTicks = 900;  // more than a lap of the crosses' centres
 
-bool isBar(const std::string& name) { return name.rfind("Command2(", 0) == 0; }
 
 // Watches a run as the game judges it, and how close it comes to losing: every stroke
 // between two reports and every tick the cursor rests through, against every deadly block.
@@ -34,7 +33,7 @@ class Referee {
   bool runOn() const {
     const rt::Form* f = s_.screen();
     if (!f || f->name() != kCourseScreen) return false;
-    const rt::Control* sMark = f->findControl(kSMark);
+    const rt::Control* sMark = f->findControl(legend::kSMark);
     return sMark && !sMark->Visible;
   }
 
@@ -117,8 +116,8 @@ class Planner {
     commit(startClick(*live_->screen(), 0), "");
     if (live_->screenName() != kCourseScreen) throw std::runtime_error("ＳＴＡＲＴ did not open the course");
     sMarkLeg();
-    for (std::string_view zone : std::span(kCheckpoints).first(9)) staticLeg(zone, false);
-    staticLeg(kFirstPMark, true);
+    for (std::string_view zone : std::span(legend::kCheckpoints).first(9)) staticLeg(zone, false);
+    staticLeg(legend::kFirstPMark, true);
     plan_.gatesTime = lastTime();
     laneLeg();
     plan_.crossesTime = lastTime();
@@ -170,17 +169,17 @@ class Planner {
   // The run starts on the first report over the S mark: before it no block counts, so
   // the cursor goes there straight from the title's button.
   void sMarkLeg() {
-    const rt::Rect s = course().control(kSMark).bounds();
+    const rt::Rect s = course().control(legend::kSMark).bounds();
     const Pt aim{s.left + s.width / 2, s.top + s.height / 2};
     Obstacles obs(lat_, rects(0), o_.staticMargin);
     Pt best{};
     double bestD = 1e9;
-    for (int i : freePart(obs, kSMark)) {
+    for (int i : freePart(obs, legend::kSMark)) {
       const Pt p = lat_.point(i);
       if (distance(p, aim) < bestD) bestD = distance(p, aim), best = p;
     }
     if (bestD == 1e9) throw std::runtime_error("no room on the S mark");
-    commit({best, lastTime() + kTick, false, "onto the S mark: the run and its clock start"}, kSMark);
+    commit({best, lastTime() + kTick, false, "onto the S mark: the run and its clock start"}, legend::kSMark);
     plan_.sMarkTime = lastTime();
   }
 
@@ -188,7 +187,7 @@ class Planner {
     std::vector<rt::Rect> out;
     for (const Block& b : deadlyBlocks(course())) {
       rt::Rect r = b.rect;
-      if (isBar(b.name)) r = {r.left - barAllowance, r.top, r.width + 2 * barAllowance, r.height};
+      if (b.role == legend::Role::Bar) r = {r.left - barAllowance, r.top, r.width + 2 * barAllowance, r.height};
       out.push_back(r);
     }
     return out;
@@ -223,7 +222,7 @@ class Planner {
     // Landing on a mark that starts something, on the way to another goal, would start it early.
     auto allowed = [&](Pt p) {
       const std::string n = hitName(p);
-      return n != kFirstPMark && n != kSecondPMark && n != kBlackBlock;
+      return n != legend::kFirstPMark && n != legend::kSecondPMark && n != legend::kBlackBlock;
     };
     const std::vector<Pt> pts = strokes(obs, path, allowed);
     if (pts.empty()) throw std::runtime_error("no strokes along the path");
@@ -264,11 +263,11 @@ class Planner {
   // The bottom lane while the gates slide: zones 10 to 12, the second P mark, and up the
   // right channel to the black block, now a P mark.
   void laneLeg() {
-    const std::vector<Goal> goals = {{std::string(kCheckpoints[9])},
-                                     {std::string(kSecondPMark)},
-                                     {std::string(kCheckpoints[10])},
-                                     {std::string(kCheckpoints[11])},
-                                     {std::string(kBlackBlock), true}};
+    const std::vector<Goal> goals = {{std::string(legend::kCheckpoints[9])},
+                                     {std::string(legend::kSecondPMark)},
+                                     {std::string(legend::kCheckpoints[10])},
+                                     {std::string(legend::kCheckpoints[11])},
+                                     {std::string(legend::kBlackBlock), true}};
     const std::vector<Report> rs = search(goals, kLaneTicks, "through the bottom lane");
     for (std::size_t i = 0; i < rs.size(); ++i) {
       Report r = rs[i];
@@ -281,13 +280,13 @@ class Planner {
 
   // The upper area while the crosses revolve, to a click on the E mark.
   void upperLeg() {
-    const std::vector<Goal> goals = {{std::string(kEMark), false, true}};
+    const std::vector<Goal> goals = {{std::string(legend::kEMark), false, true}};
     std::vector<Report> rs = search(goals, kCrossTicks, "among the crosses to the E mark");
     for (std::size_t i = 0; i < rs.size(); ++i) {
       Report r = rs[i];
       const bool last = i + 1 == rs.size();
       if (last) r.note = "click the E mark: all twelve zones and the third P mark are passed";
-      commit(r, last ? kEMark : std::string_view());
+      commit(r, last ? legend::kEMark : std::string_view());
     }
     if (live_->screenName() != kClearScreen) throw std::runtime_error("the click on the E mark did not win");
     plan_.clickTime = lastTime();
@@ -345,9 +344,9 @@ namespace {
 // What a goal report's note names, said for a reader of the script.
 std::string describe(const std::string& note) {
   for (int n = 0; n < 12; ++n) {
-    if (note == "on " + std::string(kCheckpoints[n])) return note + ": checkpoint " + std::to_string(n + 1);
+    if (note == "on " + std::string(legend::kCheckpoints[n])) return note + ": checkpoint " + std::to_string(n + 1);
   }
-  if (note == "on " + std::string(kSecondPMark)) return note + ": the second P mark, the black block turns into a P mark";
+  if (note == "on " + std::string(legend::kSecondPMark)) return note + ": the second P mark, the black block turns into a P mark";
   return note;
 }
 
@@ -366,7 +365,7 @@ std::string planScript(const Plan& plan, const Verdict& verdict) {
      << std::lround(verdict.movingClearance) << " to a moving one.\n";
   std::int64_t t = 0;
   bool midShown = false;
-  const std::string lastZone = "on " + std::string(kCheckpoints[8]);
+  const std::string lastZone = "on " + std::string(legend::kCheckpoints[8]);
   for (std::size_t i = 0; i < plan.reports.size(); ++i) {
     const Report& r = plan.reports[i];
     const Report* prev = i > 0 ? &plan.reports[i - 1] : nullptr;

@@ -2,18 +2,12 @@
 
 namespace sorori::planner {
 
-bool isDeadly(const rt::Control& c) {
-  if (c.kind() != rt::ControlKind::Block || !c.Visible) return false;
-  const std::string& n = c.name();
-  if (n == kSMark || n == kFirstPMark || n == kSecondPMark || n == kEMark) return false;
-  if (n == kBlackBlock) return c.BackColor.get() == 0;  // black: deadly; light yellow: a P mark
-  return true;
-}
-
 std::vector<Block> deadlyBlocks(const rt::Form& form) {
   std::vector<Block> out;
   for (const auto& c : form.controls()) {
-    if (isDeadly(*c)) out.push_back({c->displayName(), c->bounds()});
+    if (!legend::isDeadly(*c)) continue;
+    const std::optional<legend::Entry> e = legend::entryOf(c->name());
+    out.push_back({c->displayName(), c->bounds(), e ? e->role : legend::Role::Wall});
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "course/course_legend.h"
 #include "runtime/runtime.h"
 #include "tools/planner/geometry.h"
 
@@ -24,22 +25,10 @@ struct Report {
 struct Block {
   std::string name;  // "Command1(7)"
   rt::Rect rect;
+  legend::Role role = legend::Role::Wall;
 };
 
-// The controls of the course that the route is made of.
-inline constexpr std::string_view kSMark = "Command8";
-inline constexpr std::string_view kFirstPMark = "Command3";   // starts the gates
-inline constexpr std::string_view kSecondPMark = "Command6";  // turns the black block into a P mark
-inline constexpr std::string_view kBlackBlock = "Command7";   // the third P mark: starts the crosses
-inline constexpr std::string_view kEMark = "Command20";
-// The checkpoint zones in the order the chain needs them.
-inline constexpr std::string_view kCheckpoints[12] = {"Label4",  "Label5",  "Label6",  "Label2",
-                                                      "Label9",  "Label10", "Label11", "Label12",
-                                                      "Label13", "Label14", "Label15", "Label16"};
-
-// Is this control a block that ends a run when touched? Every visible block but the S, P and
-// E marks, and the black block once it has turned into a P mark.
-bool isDeadly(const rt::Control& c);
+// The blocks of the form that end a run when touched, as they stand now.
 std::vector<Block> deadlyBlocks(const rt::Form& form);
 
 // The whole program headless on a virtual clock, started on the title screen and driven

@@ -1,0 +1,73 @@
+#include "course/course_legend.h"
+
+#include <map>
+#include <vector>
+
+#include "frame/palette.h"
+
+namespace sorori::legend {
+
+namespace {
+
+std::vector<Entry> makeEntries() {
+  std::vector<Entry> out = {
+      {kWalls, Role::Wall},           {kBars, Role::Bar},
+      {kSweeper, Role::Sweeper},      {kSMark, Role::SMark},
+      {kFirstPMark, Role::PMark, 1},  {kSecondPMark, Role::PMark, 2},
+      {kBlackBlock, Role::BlackBlock, 3}, {kEMark, Role::EMark},
+      {kLeftBarZone, Role::BarZone, 1}, {kRightBarZone, Role::BarZone, 2},
+      {kUpperArea, Role::UpperArea},  {kTimeCaption, Role::TimeCaption},
+      {kTimeBox, Role::TimeBox},      {kClock, Role::Clock},
+      {"Timer24", Role::SweeperMotion},
+  };
+  // Each gate slides on two timers: Timer2 and Timer3 move the red gate, and so on.
+  static constexpr std::array<std::array<std::string_view, 2>, 3> kGateTimers = {
+      {{"Timer2", "Timer3"}, {"Timer4", "Timer5"}, {"Timer6", "Timer7"}}};
+  for (int g = 0; g < 3; ++g) {
+    out.push_back({kGates[g], Role::Gate, g + 1});
+    for (std::string_view t : kGateTimers[g]) out.push_back({t, Role::GateMotion, g + 1});
+  }
+  for (int k = 0; k < 12; ++k) out.push_back({kCheckpoints[k], Role::Checkpoint, k + 1});
+  const Cross* crosses[] = {&kBlueCross, &kRedCross};
+  for (int c = 0; c < 2; ++c) {
+    const Cross& x = *crosses[c];
+    out.push_back({x.centre, Role::CrossCentre, c + 1});
+    for (std::string_view n : x.arms) out.push_back({n, Role::CrossArm, c + 1});
+    for (std::string_view n : x.centreTimers) out.push_back({n, Role::CentreMotion, c + 1});
+    for (std::string_view n : x.armTimers) out.push_back({n, Role::ArmMotion, c + 1});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const Entry> entries() {
+  static const std::vector<Entry> all = makeEntries();
+  return all;
+}
+
+std::optional<Entry> entryOf(std::string_view name) {
+  static const std::map<std::string_view, Entry, std::less<>> byName = [] {
+    std::map<std::string_view, Entry, std::less<>> m;
+    for (const Entry& e : entries()) m.emplace(e.name, e);
+    return m;
+  }();
+  const auto it = byName.find(name);
+  if (it == byName.end()) return std::nullopt;
+  return it->second;
+}
+
+bool isDeadly(const rt::Control& control) {
+  if (control.kind() != rt::ControlKind::Block || !control.Visible) return false;
+  const std::optional<Entry> e = entryOf(control.name());
+  if (!e) return true;
+  switch (e->role) {
+    case Role::SMark:
+    case Role::PMark:
+    case Role::EMark: return false;
+    case Role::BlackBlock: return control.BackColor.get() == kBlack;
+    default: return true;
+  }
+}
+
+}  // namespace sorori::legend
