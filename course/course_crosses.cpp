@@ -15,6 +15,20 @@ constexpr std::int32_t kUpright = 120;   // ticks of a down or up phase of a cen
 constexpr std::int32_t kAcross = 276;    // ticks of a right or left phase
 constexpr std::int32_t kQuarterTurn = 60;
 
+// The phases of a centre: its step per tick and how many ticks the phase lasts.
+struct CentrePhase {
+  int left;
+  int top;
+  std::int32_t ticks;
+};
+// Down, right, up, left.
+constexpr std::array<CentrePhase, 4> kCentrePhases{{
+    {0, +kCentreStep, kUpright},
+    {+kCentreStep, 0, kAcross},
+    {0, -kCentreStep, kUpright},
+    {-kCentreStep, 0, kAcross},
+}};
+
 // Twips added to Left and Top of each arm per tick, by the centre phase found running.
 struct ArmStep {
   int left;
@@ -46,6 +60,28 @@ void applyRow(const ArmRow& row, rt::Control& leftArm, rt::Control& below, rt::C
 
 }  // namespace
 
+void CourseForm::bindCrosses() {
+  for (const Cross& cross : {crossOf(legend::kBlueCross, &CourseForm::Counter2, &CourseForm::Counter1),
+                             crossOf(legend::kRedCross, &CourseForm::Counter4, &CourseForm::Counter3)}) {
+    for (int phase = 0; phase < 4; ++phase) {
+      const auto p = static_cast<std::size_t>(phase);
+      cross.centreTimers[p]->onTimer([this, cross, phase] { CrossCentre_Timer(cross, phase); });
+      cross.armTimers[p]->onTimer([this, cross, phase] { CrossArms_Timer(cross, phase); });
+    }
+  }
+}
+
+CourseForm::Cross CourseForm::crossOf(const legend::Cross& names, std::int32_t CourseForm::*centreTicks,
+                                      std::int32_t CourseForm::*armTicks) const {
+  Cross c{control(names.centre), {}, {}, {}, centreTicks, armTicks};
+  for (std::size_t i = 0; i < 4; ++i) {
+    c.arms[i] = &control(names.arms[i]);
+    c.centreTimers[i] = &control(names.centreTimers[i]);
+    c.armTimers[i] = &control(names.armTimers[i]);
+  }
+  return c;
+}
+
 void CourseForm::countTick(std::int32_t& counter, std::int32_t length, rt::Control& self, rt::Control& next) {
   counter = counter + 1;
   if (counter >= length) {
@@ -55,101 +91,27 @@ void CourseForm::countTick(std::int32_t& counter, std::int32_t length, rt::Contr
   }
 }
 
-// Each centre timer is tested on its own; in play exactly one of them is enabled.
-void CourseForm::moveArms(const CentreChain& centre, const Arms& arms) {
-  const std::array<const rt::Control*, 4> timers{&centre.down, &centre.rightward, &centre.up, &centre.leftward};
-  for (std::size_t i = 0; i < timers.size(); ++i) {
-    if (timers[i]->Enabled) applyRow(kArmSteps[i], arms.left, arms.below, arms.right, arms.above);
+// The centre travels one step in its phase's direction: down, right, up, left. The blue
+// centre starts on its down phase; the red one on its up phase, half a lap behind.
+void CourseForm::CrossCentre_Timer(const Cross& cross, int phase) {
+  const CentrePhase& p = kCentrePhases[static_cast<std::size_t>(phase)];
+  rt::Control& centre = cross.centre;
+  if (p.left != 0) centre.Left = centre.Left + p.left;
+  if (p.top != 0) centre.Top = centre.Top + p.top;
+  countTick(this->*cross.centreTicks, p.ticks, *cross.centreTimers[static_cast<std::size_t>(phase)],
+            *cross.centreTimers[static_cast<std::size_t>((phase + 1) % 4)]);
+}
+
+// Each arm phase names the arm that stands left of, below, right of and above the centre
+// as the phase begins: a quarter turn on from the phase before. Each centre timer is
+// tested on its own; in play exactly one of them is enabled.
+void CourseForm::CrossArms_Timer(const Cross& cross, int phase) {
+  const auto arm = [&](int place) -> rt::Control& { return *cross.arms[static_cast<std::size_t>((place - phase + 4) % 4)]; };
+  for (std::size_t i = 0; i < kArmSteps.size(); ++i) {
+    if (cross.centreTimers[i]->Enabled) applyRow(kArmSteps[i], arm(0), arm(1), arm(2), arm(3));
   }
-}
-
-// --- Blue centre Command10: down, right, up, left.
-
-void CourseForm::Timer12_Timer() {
-  Command10.Top = Command10.Top + kCentreStep;
-  countTick(Counter2, kUpright, Timer12, Timer13);
-}
-
-void CourseForm::Timer13_Timer() {
-  Command10.Left = Command10.Left + kCentreStep;
-  countTick(Counter2, kAcross, Timer13, Timer14);
-}
-
-void CourseForm::Timer14_Timer() {
-  Command10.Top = Command10.Top - kCentreStep;
-  countTick(Counter2, kUpright, Timer14, Timer15);
-}
-
-void CourseForm::Timer15_Timer() {
-  Command10.Left = Command10.Left - kCentreStep;
-  countTick(Counter2, kAcross, Timer15, Timer12);
-}
-
-// --- Red centre Command19: the same round; it starts on its up phase, half a lap behind.
-
-void CourseForm::Timer16_Timer() {
-  Command19.Top = Command19.Top + kCentreStep;
-  countTick(Counter4, kUpright, Timer16, Timer17);
-}
-
-void CourseForm::Timer17_Timer() {
-  Command19.Left = Command19.Left + kCentreStep;
-  countTick(Counter4, kAcross, Timer17, Timer18);
-}
-
-void CourseForm::Timer18_Timer() {
-  Command19.Top = Command19.Top - kCentreStep;
-  countTick(Counter4, kUpright, Timer18, Timer19);
-}
-
-void CourseForm::Timer19_Timer() {
-  Command19.Left = Command19.Left - kCentreStep;
-  countTick(Counter4, kAcross, Timer19, Timer16);
-}
-
-// --- Blue arms: each phase names the arm that stands left of, below, right of and above
-// the centre as the phase begins.
-
-void CourseForm::Timer8_Timer() {
-  moveArms({Timer12, Timer13, Timer14, Timer15}, {Command11, Command12, Command13, Command14});
-  countTick(Counter1, kQuarterTurn, Timer8, Timer9);
-}
-
-void CourseForm::Timer9_Timer() {
-  moveArms({Timer12, Timer13, Timer14, Timer15}, {Command14, Command11, Command12, Command13});
-  countTick(Counter1, kQuarterTurn, Timer9, Timer10);
-}
-
-void CourseForm::Timer10_Timer() {
-  moveArms({Timer12, Timer13, Timer14, Timer15}, {Command13, Command14, Command11, Command12});
-  countTick(Counter1, kQuarterTurn, Timer10, Timer11);
-}
-
-void CourseForm::Timer11_Timer() {
-  moveArms({Timer12, Timer13, Timer14, Timer15}, {Command12, Command13, Command14, Command11});
-  countTick(Counter1, kQuarterTurn, Timer11, Timer8);
-}
-
-// --- Red arms.
-
-void CourseForm::Timer20_Timer() {
-  moveArms({Timer16, Timer17, Timer18, Timer19}, {Command15, Command16, Command17, Command18});
-  countTick(Counter3, kQuarterTurn, Timer20, Timer21);
-}
-
-void CourseForm::Timer21_Timer() {
-  moveArms({Timer16, Timer17, Timer18, Timer19}, {Command18, Command15, Command16, Command17});
-  countTick(Counter3, kQuarterTurn, Timer21, Timer22);
-}
-
-void CourseForm::Timer22_Timer() {
-  moveArms({Timer16, Timer17, Timer18, Timer19}, {Command17, Command18, Command15, Command16});
-  countTick(Counter3, kQuarterTurn, Timer22, Timer23);
-}
-
-void CourseForm::Timer23_Timer() {
-  moveArms({Timer16, Timer17, Timer18, Timer19}, {Command16, Command17, Command18, Command15});
-  countTick(Counter3, kQuarterTurn, Timer23, Timer20);
+  countTick(this->*cross.armTicks, kQuarterTurn, *cross.armTimers[static_cast<std::size_t>(phase)],
+            *cross.armTimers[static_cast<std::size_t>((phase + 1) % 4)]);
 }
 
 }  // namespace sorori

@@ -9,61 +9,38 @@ namespace {
 
 constexpr int kRightLimit = 9360;
 constexpr int kLeftLimit = 3600;
-constexpr int kRedStep = 20;
-constexpr int kBlueStep = 22;
-constexpr int kYellowStep = 20;
+// Twips per tick of the red, blue and yellow gates.
+constexpr std::array<int, 3> kGateSteps = {20, 22, 20};
 constexpr int kSweeperStep = 400;
 
 }  // namespace
 
+void CourseForm::bindGates() {
+  for (std::size_t g = 0; g < legend::kGates.size(); ++g) {
+    const legend::Gate& names = legend::kGates[g];
+    const Gate gate{control(names.block), control(names.rightward), control(names.leftward), kGateSteps[g]};
+    gate.rightward.onTimer([this, gate] { GateRightward_Timer(gate); });
+    gate.leftward.onTimer([this, gate] { GateLeftward_Timer(gate); });
+  }
+  Timer24.onTimer([this] { Timer24_Timer(); });
+}
+
 // Each gate turns in the tick that carries it past a limit; its partner's first tick
 // brings it back.
 
-void CourseForm::Timer2_Timer() {
-  if (Command4.Left <= kRightLimit) Command4.Left = Command4.Left + kRedStep;
-  if (Command4.Left > kRightLimit) {
-    Timer2.Enabled = false;
-    Timer3.Enabled = true;
+void CourseForm::GateRightward_Timer(const Gate& gate) {
+  if (gate.block.Left <= kRightLimit) gate.block.Left = gate.block.Left + gate.step;
+  if (gate.block.Left > kRightLimit) {
+    gate.rightward.Enabled = false;
+    gate.leftward.Enabled = true;
   }
 }
 
-void CourseForm::Timer3_Timer() {
-  if (Command4.Left >= kLeftLimit) Command4.Left = Command4.Left - kRedStep;
-  if (Command4.Left < kLeftLimit) {
-    Timer3.Enabled = false;
-    Timer2.Enabled = true;
-  }
-}
-
-void CourseForm::Timer4_Timer() {
-  if (Command5.Left <= kRightLimit) Command5.Left = Command5.Left + kBlueStep;
-  if (Command5.Left > kRightLimit) {
-    Timer4.Enabled = false;
-    Timer5.Enabled = true;
-  }
-}
-
-void CourseForm::Timer5_Timer() {
-  if (Command5.Left >= kLeftLimit) Command5.Left = Command5.Left - kBlueStep;
-  if (Command5.Left < kLeftLimit) {
-    Timer5.Enabled = false;
-    Timer4.Enabled = true;
-  }
-}
-
-void CourseForm::Timer6_Timer() {
-  if (Command9.Left <= kRightLimit) Command9.Left = Command9.Left + kYellowStep;
-  if (Command9.Left > kRightLimit) {
-    Timer6.Enabled = false;
-    Timer7.Enabled = true;
-  }
-}
-
-void CourseForm::Timer7_Timer() {
-  if (Command9.Left >= kLeftLimit) Command9.Left = Command9.Left - kYellowStep;
-  if (Command9.Left < kLeftLimit) {
-    Timer7.Enabled = false;
-    Timer6.Enabled = true;
+void CourseForm::GateLeftward_Timer(const Gate& gate) {
+  if (gate.block.Left >= kLeftLimit) gate.block.Left = gate.block.Left - gate.step;
+  if (gate.block.Left < kLeftLimit) {
+    gate.leftward.Enabled = false;
+    gate.rightward.Enabled = true;
   }
 }
 

@@ -18,14 +18,12 @@ std::vector<Entry> makeEntries() {
       {kLeftBarZone, Role::BarZone, 1}, {kRightBarZone, Role::BarZone, 2},
       {kUpperArea, Role::UpperArea},  {kTimeCaption, Role::TimeCaption},
       {kTimeBox, Role::TimeBox},      {kClock, Role::Clock},
-      {"Timer24", Role::SweeperMotion},
+      {kSweeperMotion, Role::SweeperMotion},
   };
-  // Each gate slides on two timers: Timer2 and Timer3 move the red gate, and so on.
-  static constexpr std::array<std::array<std::string_view, 2>, 3> kGateTimers = {
-      {{"Timer2", "Timer3"}, {"Timer4", "Timer5"}, {"Timer6", "Timer7"}}};
   for (int g = 0; g < 3; ++g) {
-    out.push_back({kGates[g], Role::Gate, g + 1});
-    for (std::string_view t : kGateTimers[g]) out.push_back({t, Role::GateMotion, g + 1});
+    out.push_back({kGates[g].block, Role::Gate, g + 1});
+    out.push_back({kGates[g].rightward, Role::GateMotion, g + 1});
+    out.push_back({kGates[g].leftward, Role::GateMotion, g + 1});
   }
   for (int k = 0; k < 12; ++k) out.push_back({kCheckpoints[k], Role::Checkpoint, k + 1});
   const Cross* crosses[] = {&kBlueCross, &kRedCross};

@@ -55,8 +55,18 @@ inline constexpr std::string_view kEMark = "Command20";
 inline constexpr std::string_view kWalls = "Command1";        // control array
 inline constexpr std::string_view kBars = "Command2";         // control array, elements 0 to 2 from the top
 inline constexpr std::string_view kSweeper = "Command21";
-// Gates in the order red, blue, yellow.
-inline constexpr std::array<std::string_view, 3> kGates = {"Command4", "Command5", "Command9"};
+// A gate of the bottom lane and its two timers: one slides it right, the other left.
+struct Gate {
+  std::string_view block;
+  std::string_view rightward;
+  std::string_view leftward;
+};
+// Red, blue, yellow.
+inline constexpr std::array<Gate, 3> kGates = {{
+    {"Command4", "Timer2", "Timer3"},
+    {"Command5", "Timer4", "Timer5"},
+    {"Command9", "Timer6", "Timer7"},
+}};
 // The checkpoint zones in the order the chain needs them.
 inline constexpr std::array<std::string_view, 12> kCheckpoints = {"Label4",  "Label5",  "Label6",  "Label2",
                                                                   "Label9",  "Label10", "Label11", "Label12",
@@ -67,6 +77,7 @@ inline constexpr std::string_view kUpperArea = "Label17";
 inline constexpr std::string_view kTimeCaption = "Label7";
 inline constexpr std::string_view kTimeBox = "Label8";
 inline constexpr std::string_view kClock = "Timer1";
+inline constexpr std::string_view kSweeperMotion = "Timer24";
 
 // A revolving cross: its centre, its arms in the order they stand left of, below, right of
 // and above the centre at the start, and the two chains of timers that move them.

@@ -3,26 +3,35 @@
 #include <limits>
 #include <string>
 
-#include "frame/screen_flow.h"
 #include "course/course_form.h"
+#include "frame/screen_flow.h"
 
 namespace sorori {
 
+void CourseForm::bindRun() {
+  onLoad([this] { Form_Load(); });
+  onResize([this] { Form_Resize(); });
+  onClick([this] { Form_Click(); });
+  Command8.onMouseMove([this] { Command8_MouseMove(); });
+  Timer1.onTimer([this] { Timer1_Timer(); });
+  // Every deadly block, single or control array, shares one handler.
+  for (const legend::Entry& e : legend::entries()) {
+    switch (e.role) {
+      case legend::Role::Wall:
+      case legend::Role::Bar:
+        controlArray(e.name).onMouseMove([this](int /*Index*/) { DeadlyBlock_MouseMove(); });
+        break;
+      case legend::Role::Gate:
+      case legend::Role::CrossCentre:
+      case legend::Role::CrossArm:
+      case legend::Role::Sweeper: control(e.name).onMouseMove([this] { DeadlyBlock_MouseMove(); }); break;
+      default: break;
+    }
+  }
+}
+
 void CourseForm::Form_Load() {
-  Pass1 = 0;
-  Pass2 = 0;
-  Pass3 = 0;
-  Pass4 = 0;
-  Pass5 = 0;
-  Pass6 = 0;
-  Pass7 = 0;
-  Pass8 = 0;
-  Pass9 = 0;
-  Pass10 = 0;
-  Pass11 = 0;
-  Pass12 = 0;
-  Pass13 = 0;
-  Pass14 = 0;
+  for (const auto& flag : kFlags) this->*flag.second = 0;
 }
 
 void CourseForm::Form_Resize() { applySizeRule(*this); }
@@ -52,26 +61,9 @@ void CourseForm::Timer1_Timer() {
   Label8.Caption = std::to_string(Module1.ElapsedSeconds);
 }
 
-void CourseForm::MissIfRunOn() {
+// Contact with a deadly block ends the run; before the start it does nothing.
+void CourseForm::DeadlyBlock_MouseMove() {
   if (Timer1.Enabled) ShowGameOver();
 }
-
-// The deadly blocks: walls, bars, gates, both crosses and the sweeper.
-void CourseForm::Command1_MouseMove(int /*Index*/) { MissIfRunOn(); }
-void CourseForm::Command2_MouseMove(int /*Index*/) { MissIfRunOn(); }
-void CourseForm::Command4_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command5_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command9_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command10_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command11_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command12_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command13_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command14_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command15_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command16_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command17_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command18_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command19_MouseMove() { MissIfRunOn(); }
-void CourseForm::Command21_MouseMove() { MissIfRunOn(); }
 
 }  // namespace sorori

@@ -13,6 +13,15 @@ constexpr int kRightBarLimit = 3180;
 
 }  // namespace
 
+void CourseForm::bindTriggers() {
+  Command3.onMouseMove([this] { Command3_MouseMove(); });
+  Command6.onMouseMove([this] { Command6_MouseMove(); });
+  Command7.onMouseMove([this] { Command7_MouseMove(); });
+  control(legend::kLeftBarZone).onMouseMove([this] { Label1_MouseMove(); });
+  control(legend::kRightBarZone).onMouseMove([this] { Label3_MouseMove(); });
+  control(legend::kUpperArea).onMouseMove([this] { Label17_MouseMove(); });
+}
+
 // The first P mark sets the three gates sliding right.
 void CourseForm::Command3_MouseMove() {
   if (!Timer1.Enabled) return;
