@@ -1,43 +1,21 @@
 #include "script_driver.h"
 
-#include <charconv>
 #include <cstdint>
 #include <istream>
-#include <limits>
-#include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <system_error>
 
 #include "app/program.h"
 #include "runtime/runtime.h"
+#include "tools/scenario/reader.h"
 
 namespace sorori {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::vector<std::string> words(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream is(s);
-  for (std::string w; is >> w;) out.push_back(w);
-  return out;
-}
-
-std::optional<std::int64_t> integer(const std::string& s, std::int64_t lo, std::int64_t hi) {
-  std::int64_t v = 0;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  if (ec != std::errc() || p != end || v < lo || v > hi) return std::nullopt;
-  return v;
-}
 
 void jsonString(std::ostream& os, std::string_view s) {
   os << '"';
@@ -70,7 +48,7 @@ const char* kindName(rt::ControlKind k) {
   return "block";
 }
 
-void dump(const Program& program, std::ostream& os) {
+void writeDump(const Program& program, std::ostream& os) {
   const rt::Runtime& runtime = program.runtime();
   const rt::Form* f = runtime.ended() ? nullptr : runtime.currentForm();
   os << "{\"t_ms\":" << runtime.now() << ",\"screen\":";
@@ -117,69 +95,84 @@ void dump(const Program& program, std::ostream& os) {
   os << "}\n";
 }
 
+// Writes `text` to `out` and flushes it: the reason when the stream refuses it.
+std::optional<std::string> writeOut(std::ostream& out, std::string_view text) {
+  std::streambuf* buf = out.rdbuf();
+  try {
+    if (buf && buf->sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+                   static_cast<std::streamsize>(text.size()) &&
+        buf->pubsync() == 0) {
+      return std::nullopt;
+    }
+  } catch (const std::system_error& e) {
+    out.setstate(std::ios::badbit);
+    return e.code().message();
+  }
+  out.setstate(std::ios::badbit);
+  return "the output stream refused it";
+}
+
 }  // namespace
 
-int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
-  HeadlessProgram program;
-  rt::Runtime& runtime = program.runtime();
+ScriptDriver::ScriptDriver() = default;
 
-  constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
-  constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
-  constexpr std::int64_t kMaxSpan = std::int64_t{1} << 40;  // milliseconds: some 35 years
+std::string ScriptDriver::dump() const {
+  std::ostringstream os;
+  writeDump(program_, os);
+  return std::move(os).str();
+}
 
-  std::string raw;
-  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
-    const std::string line = trim(std::string_view(raw).substr(0, raw.find('#')));
-    if (line.empty()) continue;
-    const std::vector<std::string> w = words(line);
-    const std::string& cmd = w[0];
-    const auto fail = [&](std::string_view why) {
-      err << "sorori-script: line " << lineNo << ": " << why << ": " << trim(raw) << '\n';
-      return 2;
-    };
-    const auto args = [&](std::size_t n) { return w.size() == n + 1; };
+std::optional<scenario::Fault> ScriptDriver::run(const scenario::Command& c) {
+  using scenario::Verb;
+  if (c.verb == Verb::Dump) return std::nullopt;
+  if (program_.runtime().ended()) {
+    return scenario::Fault{c.line, std::string(scenario::verbName(c.verb)) +
+                                       ": the program has ended; only dump may follow"};
+  }
+  switch (c.verb) {
+    case Verb::Tick:
+    case Verb::Wait: program_.runtime().runFor(c.spanMs()); break;
+    case Verb::Move: program_.runtime().mouseMove(c.x, c.y); break;
+    case Verb::Click:
+      program_.runtime().mouseMove(c.x, c.y);
+      program_.runtime().mousePress();
+      program_.runtime().mouseRelease();
+      break;
+    case Verb::Press: program_.runtime().mousePress(); break;
+    case Verb::Release: program_.runtime().mouseRelease(); break;
+    case Verb::Resize: program_.runtime().userResize(c.x, c.y); break;
+    case Verb::Close: program_.runtime().userClose(); break;
+    case Verb::Dump: break;
+  }
+  return std::nullopt;
+}
 
-    if (cmd == "dump" && args(0)) {
-      dump(program, out);
-      continue;
-    }
-    if (runtime.ended()) {
-      if (cmd == "dump") return fail("cannot read the line");
-      return fail("the program has ended");
-    }
-    if (cmd == "tick" && args(1)) {
-      const auto n = integer(w[1], 1, kMaxSpan / rt::Runtime::kMinimumTimerPeriodMs);
-      if (!n) return fail("cannot read the line");
-      runtime.runFor(*n * rt::Runtime::kMinimumTimerPeriodMs);
-    } else if (cmd == "wait" && args(1)) {
-      const auto ms = integer(w[1], 0, kMaxSpan);
-      if (!ms) return fail("cannot read the line");
-      runtime.runFor(*ms);
-    } else if ((cmd == "move" || cmd == "click") && args(2)) {
-      const auto x = integer(w[1], kIntMin, kIntMax);
-      const auto y = integer(w[2], kIntMin, kIntMax);
-      if (!x || !y) return fail("cannot read the line");
-      runtime.mouseMove(static_cast<int>(*x), static_cast<int>(*y));
-      if (cmd == "click") {
-        runtime.mousePress();
-        runtime.mouseRelease();
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, std::string source) {
+  ScriptDriver driver;
+  scenario::Reader reader(in, std::move(source));
+  const auto fail = [&](const scenario::Fault& f) {
+    err << "sorori-script: " << f.describe() << '\n';
+    return kExitScriptFault;
+  };
+  for (;;) {
+    auto next = reader.next();
+    if (const auto* f = std::get_if<scenario::Fault>(&next)) return fail(*f);
+    const auto* c = std::get_if<scenario::Command>(&next);
+    if (!c) break;
+    if (c->verb == scenario::Verb::Dump) {
+      if (auto why = writeOut(out, driver.dump())) {
+        err << "sorori-script: line " << c->line << ": dump: cannot write the output: " << *why << '\n';
+        return kExitWriteFault;
       }
-    } else if (cmd == "press" && args(0)) {
-      runtime.mousePress();
-    } else if (cmd == "release" && args(0)) {
-      runtime.mouseRelease();
-    } else if (cmd == "resize" && args(2)) {
-      const auto ww = integer(w[1], 0, kIntMax);
-      const auto hh = integer(w[2], 0, kIntMax);
-      if (!ww || !hh) return fail("cannot read the line");
-      runtime.userResize(static_cast<int>(*ww), static_cast<int>(*hh));
-    } else if (cmd == "close" && args(0)) {
-      runtime.userClose();
-    } else {
-      return fail("cannot read the line");
+    } else if (auto f = driver.run(*c)) {
+      return fail(*f);
     }
   }
-  return 0;
+  if (auto why = writeOut(out, {})) {
+    err << "sorori-script: cannot write the output: " << *why << '\n';
+    return kExitWriteFault;
+  }
+  return kExitOk;
 }
 
 }  // namespace sorori

@@ -1,26 +1,46 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "tools/scenario/scenario.h"
 
 namespace sorori {
 
-// The scenario driver: runs the whole program headless on a virtual clock, starting on
-// the title screen, and carries out one command per line of `in`:
-//
-//   tick N        advance virtual time by N minimum timer periods (N >= 1)
-//   wait MS       advance virtual time by MS milliseconds
-//   move X Y      one mouse-move report at (X, Y) twips of the client area; a point
-//                 outside it means the cursor has left the window
-//   press         left button down at the cursor
-//   release       left button up at the cursor
-//   click X Y     move X Y, press, release
-//   resize W H    the user resizes the current window to an outer W x H twips
-//   close         the user closes the current window
-//   dump          print the program's state as one line of JSON
-//
-// `#` starts a comment; blank lines are ignored. Only dumps go to `out`. A line that
-// cannot be read (or any command but dump once the program has ended) writes one
-// message naming the line to `err` and returns 2; otherwise returns 0.
-int runScript(std::istream& in, std::ostream& out, std::ostream& err);
+// Exit statuses of the scenario driver.
+inline constexpr int kExitOk = 0;
+// Bad usage; the script cannot be opened or read; a line in fault; a command other than
+// dump after the program has ended.
+inline constexpr int kExitScriptFault = 2;
+// The dumps could not be written.
+inline constexpr int kExitWriteFault = 3;
+
+// The whole program headless on a virtual clock, started on the title screen, carrying
+// out scenario commands one at a time.
+class ScriptDriver {
+ public:
+  ScriptDriver();
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
+
+  // Carries out `command` (a dump does nothing here: see dump()). Once the program has
+  // ended, every command but dump is refused with a fault.
+  std::optional<scenario::Fault> run(const scenario::Command& command);
+
+  // The program's state as one line of JSON, line feed included.
+  std::string dump() const;
+
+  const Program& program() const { return program_; }
+
+ private:
+  HeadlessProgram program_;
+};
+
+// Runs the script read from `in` (see tools/scenario/scenario.h), writing each dump to `out`
+// as it comes and flushing it. A fault writes one line naming it to `err` and stops the
+// run. `source` names the script in messages. Returns one of the exit statuses above.
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, std::string source = "the script");
 
 }  // namespace sorori

@@ -1,21 +1,47 @@
 // sorori-script: runs a scenario against the game, headless, on a virtual clock.
-#include <fstream>
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+#include "tools/scenario/fd_streams.h"
+#include "tools/scenario/text.h"
 #include "tools/script_driver.h"
 
+namespace {
+
+int usage() {
+  std::cerr << "usage: sorori-script [SCRIPT | -]   (reads standard input without SCRIPT or with -)\n";
+  return sorori::kExitScriptFault;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::cerr << "usage: sorori-script [SCRIPT]   (reads standard input without SCRIPT)\n";
-    return 2;
-  }
-  if (argc == 2) {
-    std::ifstream file(argv[1]);
-    if (!file) {
-      std::cerr << "sorori-script: cannot open " << argv[1] << '\n';
-      return 2;
+  if (argc > 2) return usage();
+  const std::string_view path = argc == 2 ? argv[1] : "-";
+  if (path.size() > 1 && path[0] == '-') return usage();
+
+  int fd = STDIN_FILENO;
+  std::string source = "standard input";
+  if (path != "-") {
+    source = sorori::scenario::shown(path, 200);
+    fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::cerr << "sorori-script: cannot open " << source << ": " << std::strerror(errno) << '\n';
+      return sorori::kExitScriptFault;
     }
-    return sorori::runScript(file, std::cout, std::cerr);
   }
-  return sorori::runScript(std::cin, std::cout, std::cerr);
+  sorori::FdInput inBuf(fd);
+  sorori::FdOutput outBuf(STDOUT_FILENO);
+  std::istream in(&inBuf);
+  std::ostream out(&outBuf);
+  const int status = sorori::runScript(in, out, std::cerr, source);
+  if (fd != STDIN_FILENO) ::close(fd);
+  return status;
 }

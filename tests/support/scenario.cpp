@@ -2,18 +2,17 @@
 
 #include <sstream>
 
+#include <variant>
+
+#include "tools/scenario/scenario.h"
+#include "tools/scenario/text.h"
 #include "tools/script_driver.h"
 
 namespace sorori::test {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+using scenario::trim;
 
 bool compare(const Json& actual, std::string_view op, const Json& expected) {
   if (op == "=") return actual == expected;
@@ -77,7 +76,7 @@ std::vector<std::string> checkExpectations(std::string_view script, const Script
   int dumps = 0, lineNo = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++lineNo;
-    const std::string line = trim(raw);
+    const std::string line(trim(raw));
     const auto fail = [&](const std::string& why) {
       failures.push_back("line " + std::to_string(lineNo) + " `" + line + "`: " + why);
     };
@@ -105,7 +104,8 @@ std::vector<std::string> checkExpectations(std::string_view script, const Script
       }
       continue;
     }
-    if (trim(std::string_view(line).substr(0, line.find('#'))) == "dump") ++dumps;
+    const auto parsed = scenario::parseLine(raw, lineNo);
+    if (const auto* c = std::get_if<scenario::Command>(&parsed); c && c->verb == scenario::Verb::Dump) ++dumps;
   }
   return failures;
 }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
 #include "tests/support/scenario.h"
+#include "tools/scenario/scenario.h"
+#include "tools/script_driver.h"
 
 namespace sorori::test {
 namespace {
@@ -29,6 +37,67 @@ TEST(ScriptDriver, UnreadableLinesExitTwoNamingTheLine) {
     EXPECT_NE(res.err.find(r.lineNo), std::string::npos) << res.err;
     EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
   }
+}
+
+// Whatever the line holds, its fault is one short line that names the line and the
+// command, with nothing a terminal would obey.
+TEST(ScriptDriver, FaultLinesAreShortAndSafeToShow) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string script;
+    std::string want;  // the whole message
+  } rows[] = {
+      {"dump\n" + std::string(10'000'000, '#') + "\n",
+       "sorori-script: line 2: the line is longer than " + std::to_string(scenario::kMaxLineBytes) + " bytes\n"},
+      {"dump\nwait " + std::string(1'000'000, '9') + "\n",
+       "sorori-script: line 2: wait: \"" + std::string(60, '9') + "…\" is out of range: 0 to " +
+           std::to_string(scenario::kMaxSpanMs) + " ms\n"},
+      {"\x1b[2J\x1b[31mclose\n", "sorori-script: line 1: unknown command \"\\x1b[2J\\x1b[31mclose\"\n"},
+      {"\xEF\xBB\xBF" "dump\n", "sorori-script: line 1: the line holds a byte-order mark: \"\\xef\\xbb\\xbfdump\"\n"},
+      {"wait 5\ndu\0mp\n"s, "sorori-script: line 2: the line holds a NUL byte: \"du\\x00mp\"\n"},
+      {"click 1 2 3\n", "sorori-script: line 1: click: wants 2 arguments (click X Y), got 3\n"},
+      {"close\nwait 5\n", "sorori-script: line 2: wait: the program has ended; only dump may follow\n"},
+  };
+  for (const Row& r : rows) {
+    const ScriptResult res = runScenario(r.script);
+    EXPECT_EQ(res.exitCode, 2);
+    EXPECT_EQ(res.err, r.want);
+  }
+}
+
+// `lines` empty lines and then "jump", served without holding them in memory.
+class EmptyLinesThenJump : public std::streambuf {
+ public:
+  explicit EmptyLinesThenJump(std::int64_t lines) : left_(lines) {}
+
+ protected:
+  int_type underflow() override {
+    if (left_ > 0) {
+      const std::int64_t n = std::min<std::int64_t>(left_, static_cast<std::int64_t>(block_.size()));
+      left_ -= n;
+      setg(block_.data(), block_.data(), block_.data() + n);
+    } else if (!jumped_) {
+      jumped_ = true;
+      setg(jump_, jump_, jump_ + 5);
+    } else {
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::int64_t left_;
+  bool jumped_ = false;
+  std::string block_ = std::string(1 << 20, '\n');
+  char jump_[6] = "jump\n";
+};
+
+TEST(ScriptDriver, LineNumbersCountPastTwoToThe31) {
+  EmptyLinesThenJump buf(std::int64_t{1} << 31);
+  std::istream in(&buf);
+  std::ostringstream out, err;
+  EXPECT_EQ(runScript(in, out, err), 2);
+  EXPECT_EQ(err.str(), "sorori-script: line 2147483649: unknown command \"jump\"\n");
 }
 
 TEST(ScriptDriver, OutputIsOnlyDumpsAndCommentsAreIgnored) {

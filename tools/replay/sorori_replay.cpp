@@ -8,16 +8,25 @@
 // DIR/shot-N.ppm (N counts from 1) once the run is over; none is saved for a dump after
 // the window has gone.
 //
-// Every command goes out 8 ms after its scenario instant. The game's timers tick on the
-// instants of the reports that started them, which the plans put half a tick off the grid
-// of all other reports, so every report lands mid-period between two ticks, as in the
-// headless run. Exit status: 0 played, 1 no window or a failure, 2 bad usage or script.
+// Every command goes out half a timer period (8 ms) after its scenario instant. The game's
+// timers tick on the instants of the reports that started them, which the plans put half a
+// tick off the grid of all other reports, so every report lands mid-period between two
+// ticks, as in the headless run. Exit status: 0 played, 1 no window or a failure, 2 bad usage or script.
+
+// The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
+// not survive.
+#include "runtime/geometry.h"
+#include "tools/scenario/fd_streams.h"
+#include "tools/scenario/reader.h"
+#include "tools/scenario/text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -31,16 +40,17 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr std::int64_t kTickMs = 16;
-constexpr std::int64_t kOffsetMs = 8;
+using sorori::scenario::Verb;
+
+// Reports go out half a timer period after their scenario instant (see above).
+constexpr std::int64_t kOffsetMs = sorori::scenario::kTickMs / 2;
 constexpr char kWindowName[] = "ソロリメイズ";
 
 enum class Kind { Move, Press, Release, Shot };
@@ -48,43 +58,37 @@ struct Command {
   Kind kind;
   std::int64_t t;  // ms from the start of the scenario
   int x = 0, y = 0;
-  int line = 0;
+  std::int64_t line = 0;
 };
 
-std::optional<std::vector<Command>> readScript(std::istream& in) {
+// The scenario as pointer events and screenshots on its own clock; nullopt (with a
+// message) when it cannot be read or holds a command a real window cannot be given.
+std::optional<std::vector<Command>> readScript(std::istream& in, const std::string& path) {
+  auto script = sorori::scenario::readScript(in, sorori::scenario::shown(path, 200));
+  if (const auto* f = std::get_if<sorori::scenario::Fault>(&script)) {
+    std::cerr << "sorori-replay: " << f->describe() << '\n';
+    return std::nullopt;
+  }
   std::vector<Command> out;
   std::int64_t t = 0;
-  std::string raw;
-  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
-    std::istringstream is(raw.substr(0, raw.find('#')));
-    std::string cmd;
-    if (!(is >> cmd)) continue;
-    std::int64_t a = 0, b = 0;
-    auto fail = [&] {
-      std::cerr << "sorori-replay: line " << lineNo << ": cannot play: " << raw << '\n';
-      return std::nullopt;
-    };
-    if (cmd == "tick") {
-      if (!(is >> a) || a < 1) return fail();
-      t += a * kTickMs;
-    } else if (cmd == "wait") {
-      if (!(is >> a) || a < 0) return fail();
-      t += a;
-    } else if (cmd == "move" || cmd == "click") {
-      if (!(is >> a >> b)) return fail();
-      out.push_back({Kind::Move, t, int(a), int(b), lineNo});
-      if (cmd == "click") {
-        out.push_back({Kind::Press, t, 0, 0, lineNo});
-        out.push_back({Kind::Release, t, 0, 0, lineNo});
-      }
-    } else if (cmd == "press") {
-      out.push_back({Kind::Press, t, 0, 0, lineNo});
-    } else if (cmd == "release") {
-      out.push_back({Kind::Release, t, 0, 0, lineNo});
-    } else if (cmd == "dump") {
-      out.push_back({Kind::Shot, t, 0, 0, lineNo});
-    } else {
-      return fail();
+  for (const sorori::scenario::Command& c : std::get<std::vector<sorori::scenario::Command>>(script)) {
+    switch (c.verb) {
+      case Verb::Tick:
+      case Verb::Wait: t += c.spanMs(); break;
+      case Verb::Click:
+        out.push_back({Kind::Move, t, c.x, c.y, c.line});
+        out.push_back({Kind::Press, t, 0, 0, c.line});
+        out.push_back({Kind::Release, t, 0, 0, c.line});
+        break;
+      case Verb::Move: out.push_back({Kind::Move, t, c.x, c.y, c.line}); break;
+      case Verb::Press: out.push_back({Kind::Press, t, 0, 0, c.line}); break;
+      case Verb::Release: out.push_back({Kind::Release, t, 0, 0, c.line}); break;
+      case Verb::Dump: out.push_back({Kind::Shot, t, 0, 0, c.line}); break;
+      case Verb::Resize:
+      case Verb::Close:
+        std::cerr << "sorori-replay: line " << c.line << ": " << sorori::scenario::verbName(c.verb)
+                  << ": cannot be played to the real window\n";
+        return std::nullopt;
     }
   }
   return out;
@@ -246,12 +250,16 @@ int main(int argc, char** argv) {
     std::cerr << "usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
     return 2;
   }
-  std::ifstream in(scriptPath);
-  if (!in) {
-    std::cerr << "sorori-replay: cannot read " << scriptPath << '\n';
+  const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "sorori-replay: cannot open " << sorori::scenario::shown(scriptPath, 200) << ": "
+              << std::strerror(errno) << '\n';
     return 2;
   }
-  const auto commands = readScript(in);
+  sorori::FdInput inBuf(fd);
+  std::istream in(&inBuf);
+  const auto commands = readScript(in, scriptPath);
+  ::close(fd);
   if (!commands) return 2;
 
   XSetErrorHandler(ignoreErrors);
@@ -295,7 +303,7 @@ int main(int argc, char** argv) {
     sleepUntil(due);
     switch (c.kind) {
       case Kind::Move:
-        XTestFakeMotionEvent(d, screen, originX + c.x / kTwipsPerPixel, originY + c.y / kTwipsPerPixel, CurrentTime);
+        XTestFakeMotionEvent(d, screen, originX + c.x / rt::kTwipsPerPixel, originY + c.y / rt::kTwipsPerPixel, CurrentTime);
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);

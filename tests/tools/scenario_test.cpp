@@ -1,0 +1,182 @@
+// The scenario language as the driver and the real-window replay read it.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+#include "tools/scenario/reader.h"
+#include "tools/scenario/scenario.h"
+#include "tools/scenario/text.h"
+
+namespace sorori::scenario {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ScenarioLanguage, ReadsEveryCommandAndItsArguments) {
+  struct Row {
+    std::string text;
+    Command want;
+  } rows[] = {
+      {"tick 3", {Verb::Tick, 1, 3}},
+      {"wait 0", {Verb::Wait, 1, 0}},
+      {"  wait\t007  # a comment", {Verb::Wait, 1, 7}},
+      {"move -15 30\r", {Verb::Move, 1, 0, -15, 30}},
+      {"click -2147483648 2147483647", {Verb::Click, 1, 0, std::numeric_limits<int>::min(), 2147483647}},
+      {"move -0 0", {Verb::Move, 1, 0, 0, 0}},
+      {"press", {Verb::Press, 1}},
+      {"release", {Verb::Release, 1}},
+      {"resize 0 2147483647", {Verb::Resize, 1, 0, 0, 2147483647}},
+      {"close", {Verb::Close, 1}},
+      {"dump#> screen = \"タイトル\"", {Verb::Dump, 1}},
+      {"\vdump\f", {Verb::Dump, 1}},
+  };
+  for (const Row& r : rows) {
+    const auto got = parseLine(r.text, 1);
+    ASSERT_TRUE(std::holds_alternative<Command>(got)) << r.text << ": " << std::get<Fault>(got).what;
+    EXPECT_EQ(std::get<Command>(got), r.want) << r.text;
+  }
+  for (const char* blank : {"", "   \t", "# only a comment", "  #> t_ms = 0"}) {
+    EXPECT_TRUE(std::holds_alternative<Blank>(parseLine(blank, 1))) << blank;
+  }
+}
+
+TEST(ScenarioLanguage, TickAndWaitSpanVirtualTime) {
+  EXPECT_EQ(std::get<Command>(parseLine("tick 10", 1)).spanMs(), 10 * rt::Runtime::kMinimumTimerPeriodMs);
+  EXPECT_EQ(std::get<Command>(parseLine("wait 1234", 1)).spanMs(), 1234);
+  EXPECT_EQ(std::get<Command>(parseLine("move 5 5", 1)).spanMs(), 0);
+}
+
+// Each fault names the command and what is wrong, in one line, its text shown safely.
+TEST(ScenarioLanguage, FaultsNameTheCommandAndTheFault) {
+  struct Row {
+    std::string text;
+    std::string what;
+  } rows[] = {
+      {"jump 1 2", "unknown command \"jump\""},
+      {"Dump", "unknown command \"Dump\""},
+      {"tick", "tick: wants 1 argument (tick N), got 0"},
+      {"move 1 2 3", "move: wants 2 arguments (move X Y), got 3"},
+      {"press now", "press: takes no arguments, got 1"},
+      {"wait 10ms", "wait: \"10ms\" is not a whole number"},
+      {"click a 1", "click: \"a\" is not a whole number"},
+      {"move 1 +2", "move: \"+2\" is not a whole number"},
+      {"tick 0", "tick: 0 is out of range: 1 to " + std::to_string(kMaxTicks) + " periods"},
+      {"resize -1 100", "resize: -1 is out of range: 0 to 2147483647"},
+      {"move 2147483648 0", "move: 2147483648 is out of range: -2147483648 to 2147483647"},
+      {"wait 99999999999999999999", "wait: \"99999999999999999999\" is out of range: 0 to " +
+                                        std::to_string(kMaxSpanMs) + " ms"},
+      {"\x1b[2Jdump", "unknown command \"\\x1b[2Jdump\""},
+      {"\xEF\xBB\xBF" "dump", "the line holds a byte-order mark: \"\\xef\\xbb\\xbfdump\""},
+      {"du\0mp"s, "the line holds a NUL byte: \"du\\x00mp\""},
+      {"dump # \0"s, "the line holds a NUL byte: \"dump # \\x00\""},
+  };
+  for (const Row& r : rows) {
+    const auto got = parseLine(r.text, 7);
+    ASSERT_TRUE(std::holds_alternative<Fault>(got)) << r.text;
+    const Fault& f = std::get<Fault>(got);
+    EXPECT_EQ(f.what, r.what);
+    EXPECT_EQ(f.describe(), "line 7: " + r.what);
+  }
+}
+
+TEST(ScenarioText, ShownEscapesWhatATerminalWouldObeyAndShortens) {
+  struct Row {
+    std::string in;
+    std::string want;
+  } rows[] = {
+      {"dump", "\"dump\""},
+      {"ソロリメイズ", "\"ソロリメイズ\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\t\n\r\x7f\x01", "\"\\t\\n\\r\\x7f\\x01\""},
+      {"\xC2\x9B" "2J", "\"\\xc2\\x9b2J\""},          // the one-byte CSI of C1
+      {"\xEF\xBB\xBF", "\"\\xef\\xbb\\xbf\""},        // byte-order mark
+      {"\xFF\xC3(\xE3\x82", "\"\\xff\\xc3(\\xe3\\x82\""},  // not UTF-8, a sequence cut short
+      {"\xC0\xAF", "\"\\xc0\\xaf\""},                  // an overlong '/'
+      {"\xED\xA0\x80", "\"\\xed\\xa0\\x80\""},         // a surrogate
+  };
+  for (const Row& r : rows) EXPECT_EQ(shown(r.in), r.want) << r.in;
+
+  EXPECT_EQ(shown(std::string(60, 'a')), "\"" + std::string(60, 'a') + "\"");
+  EXPECT_EQ(shown(std::string(61, 'a')), "\"" + std::string(60, 'a') + "…\"");
+  // Characters, not bytes, are counted, and none is cut in half.
+  std::string kana;
+  for (int i = 0; i < 30; ++i) kana += "メイズ";
+  std::string first60;
+  for (int i = 0; i < 20; ++i) first60 += "メイズ";
+  EXPECT_EQ(shown(kana), "\"" + first60 + "…\"");
+  EXPECT_LT(shown(std::string(10'000'000, '\x1b')).size(), 300u);
+}
+
+TEST(ScenarioText, TrimAndWords) {
+  EXPECT_EQ(trim(" \t dump  #x \r\n"), "dump  #x");
+  EXPECT_EQ(trim(" \t\r\n"), "");
+  EXPECT_EQ(words("  move\t10   20 \v"), (std::vector<std::string_view>{"move", "10", "20"}));
+  EXPECT_TRUE(words(" \f ").empty());
+}
+
+// A stream buffer whose reads fail after its text, as a file on a broken disk does.
+class FailingInput : public std::streambuf {
+ public:
+  explicit FailingInput(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::system_error(EIO, std::generic_category(), "read"); }
+
+ private:
+  std::string text_;
+};
+
+TEST(ScenarioReader, CountsEveryLineAndStopsAtTheFirstFault) {
+  std::istringstream in("# heading\n\ndump\ntick 2\r\n  \nmove 1\ndump\n");
+  Reader reader(in, "the script");
+  auto a = reader.next();
+  ASSERT_TRUE(std::holds_alternative<Command>(a));
+  EXPECT_EQ(std::get<Command>(a).line, 3);
+  auto b = reader.next();
+  ASSERT_TRUE(std::holds_alternative<Command>(b));
+  EXPECT_EQ(std::get<Command>(b).line, 4);
+  auto c = reader.next();
+  ASSERT_TRUE(std::holds_alternative<Fault>(c));
+  EXPECT_EQ(std::get<Fault>(c).line, 6);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.next()));
+  EXPECT_EQ(reader.lines(), 6);
+}
+
+TEST(ScenarioReader, WholeScriptAsData) {
+  std::istringstream in("wait 5\nclick 10 20\ndump");  // the last line has no line feed
+  const auto script = readScript(in, "the script");
+  ASSERT_TRUE(std::holds_alternative<std::vector<Command>>(script));
+  EXPECT_EQ(std::get<std::vector<Command>>(script),
+            (std::vector<Command>{{Verb::Wait, 1, 5}, {Verb::Click, 2, 0, 10, 20}, {Verb::Dump, 3}}));
+
+  std::istringstream empty("");
+  EXPECT_TRUE(std::get<std::vector<Command>>(readScript(empty, "x")).empty());
+}
+
+TEST(ScenarioReader, AFailedReadIsAFaultWithItsReason) {
+  FailingInput buf("dump\n");
+  std::istream in(&buf);
+  Reader reader(in, "\"broken.scn\"");
+  EXPECT_TRUE(std::holds_alternative<Command>(reader.next()));
+  const auto f = reader.next();
+  ASSERT_TRUE(std::holds_alternative<Fault>(f));
+  EXPECT_EQ(std::get<Fault>(f).describe(), "cannot read \"broken.scn\": " + std::generic_category().message(EIO));
+}
+
+TEST(ScenarioReader, AnOverlongLineIsRefusedUnread) {
+  std::istringstream fits(std::string(kMaxLineBytes - 4, ' ') + "dump\n");
+  EXPECT_TRUE(std::holds_alternative<Command>(Reader(fits, "s").next()));
+  std::istringstream over(std::string(kMaxLineBytes, ' ') + "dump\n");
+  const auto f = Reader(over, "s").next();
+  ASSERT_TRUE(std::holds_alternative<Fault>(f));
+  EXPECT_EQ(std::get<Fault>(f).describe(),
+            "line 1: the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+}
+
+}  // namespace
+}  // namespace sorori::scenario

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The driver as a command, where its input or output fails: each case must give a non-zero
+# status and one message on stderr naming the reason.
+#   sorori_script_io.sh DRIVER CASE
+set -u
+drv=$1 case=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# expect STATUS PATTERN: the last run's status and a line of its stderr.
+expect() {
+  if [[ $status != "$1" ]]; then
+    echo "$case: status $status, want $1; stderr: $(cat "$work/err")"
+    exit 1
+  fi
+  if ! grep -q -- "$2" "$work/err"; then
+    echo "$case: stderr lacks '$2': $(cat "$work/err")"
+    exit 1
+  fi
+  if [[ $(wc -l <"$work/err") != 1 ]]; then
+    echo "$case: want one line on stderr: $(cat "$work/err")"
+    exit 1
+  fi
+}
+
+case $case in
+  dash_reads_stdin)
+    echo dump | "$drv" - >"$work/out" 2>"$work/err"
+    status=$?
+    [[ $status == 0 ]] || { echo "status $status: $(cat "$work/err")"; exit 1; }
+    grep -q '^{"t_ms":0,"screen":"タイトル"' "$work/out" || { echo "no dump: $(head -c 200 "$work/out")"; exit 1; }
+    ;;
+  directory)
+    mkdir "$work/dir"
+    "$drv" "$work/dir" >/dev/null 2>"$work/err"
+    status=$?
+    expect 2 "cannot read \"$work/dir\": Is a directory"
+    ;;
+  directory_on_stdin)
+    "$drv" <"$work" >/dev/null 2>"$work/err"
+    status=$?
+    expect 2 "cannot read standard input: Is a directory"
+    ;;
+  missing_file)
+    "$drv" "$work/none.scn" >/dev/null 2>"$work/err"
+    status=$?
+    expect 2 "cannot open \"$work/none.scn\": No such file or directory"
+    ;;
+  unreadable_file)
+    # Opens, but every read fails (address 0 of the process is never mapped), as a file
+    # on a failing disk does.
+    "$drv" /proc/self/mem >/dev/null 2>"$work/err"
+    status=$?
+    expect 2 "cannot read \"/proc/self/mem\": Input/output error"
+    ;;
+  full_disk)
+    printf 'dump\nwait 10\ndump\n' | "$drv" >/dev/full 2>"$work/err"
+    status=$?
+    expect 3 "line 1: dump: cannot write the output: No space left on device"
+    ;;
+  closed_stdout)
+    printf 'dump\n' | "$drv" >&- 2>"$work/err"
+    status=$?
+    expect 3 "line 1: dump: cannot write the output: Bad file descriptor"
+    ;;
+  closed_stdout_script_file)
+    # With stdout closed, the script itself is opened on descriptor 1.
+    printf 'wait 5\ndump\n' >"$work/a.scn"
+    "$drv" "$work/a.scn" >&- 2>"$work/err"
+    status=$?
+    expect 3 "line 2: dump: cannot write the output: Bad file descriptor"
+    ;;
+  *)
+    echo "unknown case $case"
+    exit 2
+    ;;
+esac
+exit 0
