@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "runtime/qt/destroyed_window_watch.h"
 #include "runtime/qt/renderer.h"
 
 namespace rt::qt {
@@ -87,7 +88,9 @@ class QtHost::Window : public QWidget {
   QtHost& host_;
 };
 
-QtHost::QtHost() : window_(std::make_unique<Window>(*this)) {
+QtHost::QtHost()
+    : window_(std::make_unique<Window>(*this)),
+      destroyedWatch_(std::make_unique<DestroyedWindowWatch>(*window_, [this] { destroyedFromOutside(); })) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
@@ -193,6 +196,14 @@ void QtHost::closedByUser() {
   if (!catchUp()) return;
   runtime_->userClose();
   schedule();
+}
+
+// A window destroyed from outside is closed for good: the screen on view is unloaded as
+// by the close command, and the program, having no window left, ends.
+void QtHost::destroyedFromOutside() {
+  if (!catchUp()) return;
+  runtime_->userClose();
+  if (!ended_) runtime_->End();
 }
 
 // ---------------------------------------------------------------- Host

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace rt::qt {
 
+class DestroyedWindowWatch;
+
 // The window system for the forms runtime: one top-level window, reused in place for
 // every screen that comes on view, drawn with paintForm; the window's mouse, resize and
 // close input goes to the runtime, and a precise single-shot timer wakes the runtime at
@@ -77,6 +79,7 @@ class QtHost : public Host {
   void cursorAt(int x, int y);
   void resizedByUser(int width, int height);
   void closedByUser();
+  void destroyedFromOutside();
   void painted() { damage_ = QRegion(); }
 
   // Brings the runtime's clock up to date (firing what fell due) before an input; false
@@ -90,6 +93,7 @@ class QtHost : public Host {
   void fitClientArea();
 
   std::unique_ptr<Window> window_;
+  std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
   QTimer timer_;
   QElapsedTimer clock_;
   Runtime* runtime_ = nullptr;
