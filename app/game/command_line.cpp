@@ -13,6 +13,8 @@ namespace {
 constexpr std::array kGameOptions{
     GameOption{"help", "", "print this help and exit"},
     GameOption{"version", "", "print the version and exit"},
+    GameOption{"record", "FILE", "write every input to FILE, a scenario for sorori-script"},
+    GameOption{"force", "", "with --record: replace FILE if it exists"},
 };
 
 // "-name", "--name" or "--name=value" -> name (without dashes and value).

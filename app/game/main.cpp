@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/game/app_info.h"
 #include "app/game/command_line.h"
 #include "app/program.h"
+#include "app/record/recorder.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 
@@ -58,12 +60,30 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   return cl;
 }
 
+// A command line that records: --force belongs to --record, and an existing file is
+// refused (before any window opens) unless --force is given.
+void checkRecording(const sorori::CommandLine& cl) {
+  std::string why;
+  if (cl.has("force") && !cl.has("record")) {
+    why = "option '--force' is only for --record";
+  } else if (cl.has("record")) {
+    why = sorori::RecordingFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
+  }
+  if (why.empty()) return;
+  std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
+  std::exit(2);
+}
+
+// The game's exit status when a recording was asked for and could not be written in full.
+constexpr int kExitRecordingFailed = 3;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // --help and --version need no display: they are answered before the window system
   // is opened, passing over its options.
-  understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
+  checkRecording(
+      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true)));
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
       !sorori::namesPlatform(arguments(argc, argv))) {
     noDisplay();
@@ -78,7 +98,6 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(previous);
   const sorori::CommandLine commandLine =
       understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions()));
-  (void)commandLine;
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));
   QApplication::setApplicationVersion(
@@ -91,5 +110,17 @@ int main(int argc, char** argv) {
   sorori::Program program(host);
   host.attach(program.runtime());
   program.start();
-  return host.exec();
+  std::optional<sorori::Recorder> recorder;
+  if (commandLine.has("record")) {
+    recorder.emplace(program.runtime(),
+                     sorori::Recorder::Options{commandLine.values.at("record"), commandLine.has("force"),
+                                               std::string(sorori::kVersion), sorori::Recorder::utcNow()},
+                     [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
+  }
+  const int status = host.exec();
+  if (recorder) {
+    recorder->finish();
+    if (!recorder->ok() && status == 0) return kExitRecordingFailed;
+  }
+  return status;
 }

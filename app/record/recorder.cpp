@@ -1,0 +1,67 @@
+#include "app/record/recorder.h"
+
+#include <ctime>
+
+namespace sorori {
+
+Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
+    : runtime_(runtime),
+      options_(std::move(options)),
+      report_(std::move(report)),
+      lines_(runtime.now()),
+      file_(RecordingFile::open(options_.path, options_.force, openError_)) {
+  if (!file_) {
+    failed_ = true;
+    report_(openError_ + "; the game goes on without recording");
+    return;
+  }
+  const rt::Form* start = runtime.currentForm();
+  if (!file_->append(ScenarioLines::header(options_.version, options_.date, start ? start->name() : "(none)"))) {
+    failed(file_->error());
+    return;
+  }
+  runtime_.observe(this);
+}
+
+Recorder::~Recorder() { finish(); }
+
+void Recorder::finish() {
+  if (finished_) return;
+  finished_ = true;
+  runtime_.observe(nullptr);
+  if (!file_ || failed_) return;
+  if (!file_->finish()) {
+    failed_ = true;
+    report_(file_->error());
+  }
+}
+
+void Recorder::input(const rt::Input& input) {
+  if (failed_ || finished_) return;
+  if (!file_->append(lines_.lines(input))) failed(file_->error());
+}
+
+void Recorder::failed(const std::string& why) {
+  failed_ = true;
+  runtime_.observe(nullptr);
+  // What was written is kept under the file's own name where that can be done.
+  std::string line = why;
+  file_->finish();
+  if (file_->placed()) {
+    line += "; the recording ends at " + std::to_string(lines_.last()) + " ms and is kept as '" + options_.path + "'";
+  } else if (file_->error() != why) {
+    line += "; " + file_->error();
+  }
+  report_(line + "; the game goes on without recording");
+}
+
+std::string Recorder::utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+}  // namespace sorori

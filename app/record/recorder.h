@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/record/recording_file.h"
+#include "app/record/scenario_lines.h"
+#include "runtime/runtime.h"
+
+namespace sorori {
+
+// Records a game as it is played: watches the runtime and writes every input it takes, at
+// the logical time it ran, as a sorori-script scenario (see ScenarioLines), one write per
+// input. Replayed by the driver, the recording gives the same game: the same screens at
+// the same times, the same clear time or game over.
+//
+// A failure to write is reported once, as one line, through `report`; the recording then
+// stops, keeping every whole input written before it, and the game goes on.
+class Recorder : public rt::Observer {
+ public:
+  struct Options {
+    std::string path;
+    bool force = false;       // an existing file may be replaced
+    std::string version;      // of the program, for the header
+    std::string date;         // when the recording starts, for the header
+  };
+  using Report = std::function<void(const std::string& line)>;
+
+  // Starts recording `runtime` from its present time (and starts watching it). `report`
+  // gets the one line about a failure, if there is one.
+  Recorder(rt::Runtime& runtime, Options options, Report report);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Ends the recording: the file takes its name. Also done by the destructor.
+  void finish();
+  // False once a write has failed (or the recording could not start).
+  bool ok() const { return !failed_; }
+
+  void input(const rt::Input& input) override;
+
+  // The present time as the header writes it: UTC, ISO 8601.
+  static std::string utcNow();
+
+ private:
+  void failed(const std::string& why);
+
+  rt::Runtime& runtime_;
+  Options options_;
+  Report report_;
+  ScenarioLines lines_;
+  std::string openError_;
+  std::optional<RecordingFile> file_;
+  bool failed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace sorori

@@ -1,0 +1,193 @@
+#include "app/record/recording_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace sorori {
+
+namespace {
+
+// `s` in quotes as it may be shown on a terminal: control bytes as \xHH.
+std::string quoted(std::string_view s) {
+  std::string out = "'";
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7F) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+// The file a finished recording to `path` replaces: `path` itself, or the file a symbolic
+// link there names.
+std::string replacedFile(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordingFile::refusal(const std::string& path, bool force) {
+  struct stat st {};
+  if (path.empty()) return std::string("the recording needs a file name");
+  if (!force && ::lstat(path.c_str(), &st) == 0) {
+    return quoted(path) + " already exists; --force replaces it";
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool force, std::string& error) {
+  if (auto why = refusal(path, force)) {
+    error = *why;
+    return std::nullopt;
+  }
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A terminal, a pipe or a device: written straight to, nothing to rename.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = "cannot write the recording to " + quoted(path) + ": " + reason(errno);
+      return std::nullopt;
+    }
+    return RecordingFile(path, path, fd, force, true);
+  }
+  const std::string target = exists ? replacedFile(path) : path;
+  std::vector<char> name(target.begin(), target.end());
+  const std::string suffix = ".part-XXXXXX";
+  name.insert(name.end(), suffix.begin(), suffix.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write the recording beside " + quoted(target) + ": " + reason(errno);
+    return std::nullopt;
+  }
+  // The finished recording gets the permissions of any new file, not the private ones of
+  // a temporary file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  RecordingFile file(path, name.data(), fd, force, false);
+  file.target_ = target;
+  return file;
+}
+
+RecordingFile::RecordingFile(std::string path, std::string writingTo, int fd, bool force, bool direct)
+    : path_(std::move(path)), target_(path_), writingTo_(std::move(writingTo)), fd_(fd), force_(force), direct_(direct) {}
+
+RecordingFile::RecordingFile(RecordingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      writingTo_(std::move(other.writingTo_)),
+      fd_(std::exchange(other.fd_, -1)),
+      force_(other.force_),
+      direct_(other.direct_),
+      failed_(other.failed_),
+      placed_(other.placed_),
+      good_(other.good_),
+      error_(std::move(other.error_)) {}
+
+RecordingFile::~RecordingFile() {
+  if (fd_ >= 0) finish();
+}
+
+void RecordingFile::fail(std::string what, int err) {
+  failed_ = true;
+  error_ = std::move(what) + ": " + reason(err);
+}
+
+bool RecordingFile::append(std::string_view text) {
+  if (fd_ < 0 || failed_) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      fail("cannot write the recording to " + quoted(writingTo_), err);
+      // Half an event is no event: the file ends with the last whole one.
+      if (!direct_ && done > 0) {
+        if (::ftruncate(fd_, static_cast<off_t>(good_)) == 0) ::lseek(fd_, static_cast<off_t>(good_), SEEK_SET);
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  good_ += static_cast<long long>(text.size());
+  return true;
+}
+
+bool RecordingFile::finish() {
+  if (fd_ < 0) return placed_;
+  const int fd = std::exchange(fd_, -1);
+  if (direct_) {
+    const bool closed = ::close(fd) == 0;
+    if (!closed && !failed_) fail("cannot write the recording to " + quoted(path_), errno);
+    placed_ = closed && !failed_;
+    return placed_;
+  }
+  bool ok = true;
+  if (::fsync(fd) != 0 && !failed_) {
+    fail("cannot write the recording to " + quoted(writingTo_), errno);
+    ok = false;
+  }
+  ::close(fd);
+  // Whatever went wrong above, what was written is put in place.
+  const auto keptAt = [&] { return "; what was recorded is in " + quoted(writingTo_); };
+  if (force_) {
+    if (::rename(writingTo_.c_str(), target_.c_str()) != 0) {
+      const int err = errno;
+      failed_ = true;
+      error_ = "cannot put the recording in place as " + quoted(target_) + ": " + reason(err) + keptAt();
+      return false;
+    }
+    placed_ = true;
+    return ok;
+  }
+  // Without --force a file that has appeared since the start is left alone: a hard link
+  // takes the name only if it is free.
+  if (::link(writingTo_.c_str(), target_.c_str()) == 0) {
+    ::unlink(writingTo_.c_str());
+    placed_ = true;
+    return ok;
+  }
+  int err = errno;
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+    // A file system without hard links: take the name if it is still free.
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) != 0 && errno == ENOENT) {
+      if (::rename(writingTo_.c_str(), target_.c_str()) == 0) {
+        placed_ = true;
+        return ok;
+      }
+      err = errno;
+    } else {
+      err = EEXIST;
+    }
+  }
+  failed_ = true;
+  if (err == EEXIST) {
+    error_ = quoted(target_) + " appeared while the game was played and is left as it was" + keptAt();
+  } else {
+    error_ = "cannot put the recording in place as " + quoted(target_) + ": " + reason(err) + keptAt();
+  }
+  return false;
+}
+
+}  // namespace sorori

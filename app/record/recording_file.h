@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorori {
+
+// The file a recording is written to, safely:
+//
+// - A recording to a new FILE is written to a temporary file beside it (FILE.part-XXXXXX,
+//   made exclusively, so nothing else can be written through that name) and takes the name
+//   FILE only when it is finished. A crash or a kill leaves everything written so far in
+//   the temporary file.
+// - An existing FILE is never replaced unless `force` is given; then the finished
+//   recording replaces it in one rename (a symbolic link to a file: the file it names).
+//   A FILE that appears while the game is played is not replaced either.
+// - With `force`, a FILE that is no regular file (a terminal, a pipe, a device) is written
+//   straight to: there is nothing to replace.
+// - Every event is handed to the system as it comes (one write), so a crash of the game
+//   loses nothing already appended.
+// - After a failed write the file keeps every whole event written before it and is still
+//   finished under its name.
+class RecordingFile {
+ public:
+  // Why a recording may not go to `path` at all (an existing file without `force`), or
+  // nothing. Creates nothing.
+  static std::optional<std::string> refusal(const std::string& path, bool force);
+
+  // Starts a recording to `path`; on failure `error` says why and nothing is returned.
+  static std::optional<RecordingFile> open(const std::string& path, bool force, std::string& error);
+
+  RecordingFile(RecordingFile&& other) noexcept;
+  RecordingFile& operator=(RecordingFile&&) = delete;
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+  // Finishes the recording if that was not done.
+  ~RecordingFile();
+
+  // Appends `text` (one whole event) to the recording. False when the system refuses it:
+  // error() says why; what was appended before stays, and nothing more is written.
+  bool append(std::string_view text);
+
+  // Makes the recording final under its name (synced, then renamed into place), also
+  // after a failed append (then with every whole event before it). False when the
+  // recording is not in place, or not all of it reached the disk: error() says why and
+  // where the recording was left.
+  bool finish();
+
+  const std::string& error() const { return error_; }
+  // The recording is finished under its name.
+  bool placed() const { return placed_; }
+  // Where the events go until finish().
+  const std::string& writingTo() const { return writingTo_; }
+
+ private:
+  RecordingFile(std::string path, std::string writingTo, int fd, bool force, bool direct);
+  void fail(std::string what, int err);
+
+  std::string path_;       // as given
+  std::string target_;     // what the finished recording is named: path_, or the file it links to
+  std::string writingTo_;  // the temporary file, or path_ itself when written straight to
+  int fd_ = -1;
+  bool force_ = false;
+  bool direct_ = false;    // written straight to path_
+  bool failed_ = false;
+  bool placed_ = false;    // finished under its name
+  long long good_ = 0;     // bytes of whole events written
+  std::string error_;
+};
+
+}  // namespace sorori

@@ -1,0 +1,189 @@
+#include "app/record/recording_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/record/recorder.h"
+#include "app/program.h"
+
+namespace sorori {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+class RecordingFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("sorori-recfile-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  // Names in the folder other than `except`.
+  std::vector<std::string> others(const std::string& except) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename() != except) names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+  fs::path dir_;
+};
+
+TEST_F(RecordingFileTest, NewFileTakesItsNameOnlyWhenFinished) {
+  const fs::path p = dir_ / "run.scn";
+  std::string error;
+  auto file = RecordingFile::open(p.string(), false, error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_TRUE(file->append("move 1 2\n"));
+  EXPECT_FALSE(fs::exists(p)) << "not under its name before it is finished";
+  // Each event is with the system as soon as it is appended: a crash now loses nothing.
+  EXPECT_EQ(readFile(file->writingTo()), "move 1 2\n");
+  EXPECT_EQ(fs::path(file->writingTo()).parent_path(), dir_);
+  ASSERT_TRUE(file->append("wait 16\npress\n"));
+  ASSERT_TRUE(file->finish()) << file->error();
+  EXPECT_EQ(readFile(p), "move 1 2\nwait 16\npress\n");
+  EXPECT_TRUE(others("run.scn").empty()) << "the temporary file is gone";
+  const auto perms = fs::status(p).permissions();
+  EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << "an ordinary file, not a private temporary one";
+}
+
+TEST_F(RecordingFileTest, ExistingFileIsReplacedOnlyWithForce) {
+  const fs::path p = dir_ / "run.scn";
+  writeFile(p, "old\n");
+  const auto why = RecordingFile::refusal(p.string(), false);
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("already exists; --force replaces it"), std::string::npos) << *why;
+  std::string error;
+  EXPECT_FALSE(RecordingFile::open(p.string(), false, error));
+  EXPECT_EQ(error, *why);
+  EXPECT_EQ(readFile(p), "old\n");
+  EXPECT_TRUE(others("run.scn").empty()) << "nothing was created";
+
+  // With --force through a symbolic link: the file it names is replaced, the link stays.
+  const fs::path link = dir_ / "link.scn";
+  fs::create_symlink(p, link);
+  EXPECT_FALSE(RecordingFile::refusal(link.string(), true));
+  auto file = RecordingFile::open(link.string(), true, error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_TRUE(file->append("close\n"));
+  EXPECT_EQ(readFile(p), "old\n") << "replaced only when finished";
+  ASSERT_TRUE(file->finish()) << file->error();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(p), "close\n");
+}
+
+TEST_F(RecordingFileTest, FileThatAppearsWhilePlayingIsLeftAlone) {
+  const fs::path p = dir_ / "run.scn";
+  std::string error;
+  auto file = RecordingFile::open(p.string(), false, error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_TRUE(file->append("move 1 2\n"));
+  writeFile(p, "someone else's\n");
+  EXPECT_FALSE(file->finish());
+  EXPECT_NE(file->error().find("appeared while the game was played"), std::string::npos) << file->error();
+  EXPECT_NE(file->error().find(file->writingTo()), std::string::npos) << "says where the recording is";
+  EXPECT_EQ(readFile(p), "someone else's\n");
+  EXPECT_EQ(readFile(file->writingTo()), "move 1 2\n");
+}
+
+TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
+  std::vector<fs::path> folders = {"/sys", dir_ / "no-such-folder"};
+  const fs::path readOnly = dir_ / "read-only";
+  fs::create_directories(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(readOnly.c_str(), W_OK) != 0) folders.push_back(readOnly);  // not for root
+  for (const fs::path& folder : folders) {
+    std::string error;
+    EXPECT_FALSE(RecordingFile::open((folder / "run.scn").string(), false, error)) << folder;
+    EXPECT_NE(error.find("cannot write the recording beside '" + (folder / "run.scn").string() + "'"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST_F(RecordingFileTest, FullDeviceFailsOnTheFirstEvent) {
+  const fs::path p = dir_ / "full.scn";
+  fs::create_symlink("/dev/full", p);
+  std::string error;
+  EXPECT_FALSE(RecordingFile::open(p.string(), false, error)) << "the link exists: --force is needed";
+  auto file = RecordingFile::open(p.string(), true, error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_FALSE(file->append("move 1 2\n"));
+  EXPECT_NE(file->error().find("No space left on device"), std::string::npos) << file->error();
+  EXPECT_FALSE(file->append("press\n")) << "nothing more is written";
+  file->finish();
+  EXPECT_TRUE(fs::is_symlink(p)) << "the device is written to, not replaced";
+}
+
+// A disk that fills up during the game: the file size limit stands in for it.
+TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
+  const fs::path p = dir_ / "run.scn";
+  std::vector<std::string> reports;
+  int written = 0;
+  {
+    HeadlessProgram program;
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 400;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Recorder recorder(program.runtime(), {p.string(), false, "test", "today"},
+                      [&](const std::string& line) { reports.push_back(line); });
+    for (int i = 0; i < 200 && recorder.ok(); ++i) {
+      program.runtime().runFor(16);
+      program.runtime().mouseMove(1000 + i, 5000);
+      ++written;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(recorder.ok());
+  }
+  ASSERT_EQ(reports.size(), 1u) << "one line for the failure";
+  EXPECT_NE(reports[0].find("File too large"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("the game goes on without recording"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("kept as '" + p.string() + "'"), std::string::npos) << reports[0];
+  const std::string kept = readFile(p);
+  EXPECT_LE(kept.size(), 400u);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back(), '\n') << "no half event at the end";
+  // Every event kept is whole: each move has its wait before it.
+  std::istringstream lines(kept);
+  int moves = 0, waits = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("move ", 0) == 0) ++moves;
+    if (line.rfind("wait ", 0) == 0) ++waits;
+  }
+  EXPECT_GT(moves, 0);
+  EXPECT_EQ(moves, waits);
+  EXPECT_LT(moves, written);
+  EXPECT_TRUE(others("run.scn").empty());
+}
+
+}  // namespace
+}  // namespace sorori
