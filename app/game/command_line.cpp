@@ -123,8 +123,9 @@ std::string usageText(std::string_view program, std::span<const GameOption> opti
   s += "ソロリメイズ: steer the mouse cursor through the maze without touching a wall.\n\nOptions:\n";
   std::size_t width = 0;
   const auto spelling = [](const GameOption& o) {
-    std::string t = "  --" + std::string(o.name);
-    if (!o.valueName.empty()) t += " " + std::string(o.valueName);
+    std::string t = "  --";
+    t.append(o.name);
+    if (!o.valueName.empty()) t.append(" ").append(o.valueName);
     return t;
   };
   for (const GameOption& o : options) width = std::max(width, spelling(o).size());

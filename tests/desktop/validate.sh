@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The launcher and the metainfo as built: both validators pass with nothing to say (the
+# metainfo not even a pedantic hint), and every screenshot the metainfo names is in the
+# repository at the size it states.
+set -u
+built=$1      # the build folder of desktop/
+source_dir=$2 # the repository
+appid=$3
+fail() { echo "FAIL: $*"; exit 1; }
+for t in desktop-file-validate appstreamcli identify; do
+  command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+done
+
+out=$(desktop-file-validate "$built/$appid.desktop" 2>&1) || fail "desktop-file-validate: $out"
+[[ -z $out ]] || fail "desktop-file-validate: $out"
+echo "desktop-file-validate: no remarks"
+
+out=$(appstreamcli validate --no-net --strict --pedantic "$built/$appid.metainfo.xml" 2>&1) ||
+  fail "appstreamcli: $out"
+[[ $out == *"Validation was successful." ]] || fail "appstreamcli has remarks: $out"
+[[ $(wc -l <<<"$out") == 1 ]] || fail "appstreamcli has remarks: $out"
+echo "appstreamcli validate --pedantic: $out"
+
+n=0
+while read -r w h url; do
+  file="$source_dir/${url#*/main/}"
+  [[ -f $file ]] || fail "screenshot $url: no $file in the repository"
+  [[ $(identify -format '%wx%h' "$file") == "${w}x${h}" ]] || fail "$file is $(identify -format '%wx%h' "$file"), metainfo says ${w}x${h}"
+  n=$((n + 1))
+done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\(.*\)</image>.*|\1 \2 \3|p' \
+           "$built/$appid.metainfo.xml")
+[[ $n == 2 ]] || fail "want 2 screenshots (title, course), found $n"
+echo "screenshots: $n, in the repository at their stated sizes"
