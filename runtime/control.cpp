@@ -51,8 +51,10 @@ void Control::beforeChange(PropertyId id) {
     case PropertyId::Width:
     case PropertyId::Height:
     case PropertyId::Visible:
+      if (kind_ == ControlKind::Timer) break;
+      form_.runtime().controlPlaceChanging(*this);
       // The place it leaves.
-      if (kind_ != ControlKind::Timer && Visible) form_.damage(bounds());
+      if (Visible) form_.damage(bounds());
       break;
     default:
       break;
@@ -64,6 +66,15 @@ void Control::afterChange(PropertyId id) {
     case PropertyId::Enabled:
     case PropertyId::Interval:
       if (kind_ == ControlKind::Timer) form_.runtime().timerEnabledChanged(*this);
+      break;
+    case PropertyId::Left:
+    case PropertyId::Top:
+    case PropertyId::Width:
+    case PropertyId::Height:
+    case PropertyId::Visible:
+      if (kind_ == ControlKind::Timer) break;
+      form_.runtime().controlPlaceChanging(*this);
+      if (Visible) form_.damage(bounds());
       break;
     default:
       if (kind_ != ControlKind::Timer && Visible) form_.damage(bounds());

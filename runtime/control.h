@@ -58,9 +58,8 @@ class Control {
   bool hasMouseMove() const { return bool(mouseMove_); }
   bool hasClick() const { return bool(click_); }
 
-  // Timer bookkeeping, owned by the runtime.
-  std::int64_t deadline() const { return deadline_; }
-  int period() const;  // the effective period: max(Interval, minimum period)
+  // Timers: the effective period, max(Interval, minimum period).
+  int period() const;
 
   // Property notifications (called by Property).
   void beforeChange(PropertyId id);
@@ -85,8 +84,6 @@ class Control {
   std::function<void()> mouseMove_;
   std::function<void()> click_;
   std::function<void()> timer_;
-
-  std::int64_t deadline_ = 0;  // next firing time while Enabled
 };
 
 }  // namespace rt

@@ -114,6 +114,7 @@ class Form {
   std::vector<Control*> paintOrder_;
   std::vector<Variable> variables_;
   bool loaded_ = false;
+  bool unloaded_ = false;
   bool visible_ = false;
   std::uint64_t serial_ = 0;  // load number, for ordering timers of different forms
   int oldWidth_ = 0, oldHeight_ = 0;

@@ -17,6 +17,7 @@ Runtime::Runtime(Host& host) : host_(host) {}
 
 Runtime::~Runtime() {
   queue_.clear();
+  timers_.clear();
   for (Form* f : loaded_) f->loaded_ = false;
 }
 
@@ -68,11 +69,15 @@ void Runtime::Show(Form& form) {
 void Runtime::Unload(Form& form) {
   if (!form.loaded_) return;
   form.loaded_ = false;
+  form.unloaded_ = true;
   form.visible_ = false;
   std::erase(loaded_, &form);
   std::erase(shown_, &form);
-  // Every pending event and tick of the form goes with it.
-  std::erase_if(queue_, [&](const Event& e) { return e.form == &form; });
+  // Every pending event and tick of the form goes with it, and so do its timers.
+  queue_.erase(std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
+                              [&](const Event& e) { return e.form == &form; }),
+               queue_.end());
+  std::erase_if(timers_, [&](const TimerRecord& r) { return &r.timer->form() == &form; });
   if (restingForm_ == &form) {
     restingForm_ = nullptr;
     restingTarget_ = nullptr;
@@ -92,6 +97,7 @@ void Runtime::Unload(Form& form) {
   if (loaded_.empty() && !ended_) {
     ended_ = true;
     queue_.clear();
+    head_ = 0;
     host_.programEnded();
   }
   reclaim();
@@ -101,6 +107,7 @@ void Runtime::End() {
   if (ended_) return;
   ended_ = true;
   queue_.clear();
+  head_ = 0;
   std::vector<Form*> forms = loaded_;
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) Unload(**it);
   host_.programEnded();
@@ -119,12 +126,13 @@ void Runtime::pump() {
   if (depth_ > 0) return;  // an outer pump is running: it will get there
   ++depth_;
   restingBudget_ = kRestingReportBudget;
-  while (!queue_.empty() && !ended_) {
-    const Event e = queue_.front();
-    queue_.pop_front();
+  while (head_ < queue_.size() && !ended_) {
+    const Event e = queue_[head_++];
     dispatch(e);
     checkRestingCursor();
   }
+  queue_.clear();
+  head_ = 0;
   --depth_;
   reclaim();
 }
@@ -146,9 +154,14 @@ void Runtime::dispatch(const Event& e) {
     case EventKind::Timer: {
       Control& t = *e.control;
       // Disabled, or stopped and started again, by an earlier handler: this tick is void.
-      if (!t.Enabled || t.deadline_ != e.deadline) return;
+      auto it = findTimer(t);
+      if (it == timers_.end() || it->deadline != e.deadline) return;
       // The next tick is one period on from this one: a chain keeps its phase.
-      t.deadline_ += t.period();
+      TimerRecord next = *it;
+      next.deadline += t.period();
+      const auto to = std::upper_bound(it + 1, timers_.end(), next);
+      std::rotate(it, it + 1, to);
+      *(to - 1) = next;
       if (observer_) observer_->tick(t, now_);
       handler = &t.timer_;
       break;
@@ -167,6 +180,9 @@ bool Runtime::insideClient(const Form& f, int x, int y) const {
 
 void Runtime::checkRestingCursor() {
   Form* f = currentForm();
+  // The same screen and nothing changed over the cursor: it rests on what it rested on.
+  if (f == restingForm_ && !hitMayHaveChanged_) return;
+  hitMayHaveChanged_ = false;
   if (!f || !cursorInside_ || !insideClient(*f, cursorX_, cursorY_)) return;
   Control* hit = f->hitTest(cursorX_, cursorY_);
   if (restingForm_ != f) {
@@ -260,53 +276,50 @@ void Runtime::userClose() {
 
 // ---------------------------------------------------------------- time
 
-void Runtime::startTimer(Control& timer) { timer.deadline_ = now_ + timer.period(); }
+std::vector<Runtime::TimerRecord>::iterator Runtime::findTimer(const Control& timer) {
+  return std::find_if(timers_.begin(), timers_.end(), [&](const TimerRecord& r) { return r.timer == &timer; });
+}
+
+void Runtime::insertTimer(TimerRecord r) { timers_.insert(std::upper_bound(timers_.begin(), timers_.end(), r), r); }
+
+void Runtime::startTimer(Control& timer) {
+  stopTimer(timer);
+  insertTimer({now_ + timer.period(), timer.form().serial_, timer.designIndex(), &timer});
+}
+
+void Runtime::stopTimer(const Control& timer) {
+  if (auto it = findTimer(timer); it != timers_.end()) timers_.erase(it);
+}
 
 void Runtime::timerEnabledChanged(Control& timer) {
-  if (timer.Enabled && timer.Interval > 0) {
+  // A form already unloaded (its own handler still running) starts nothing.
+  if (timer.Enabled && timer.Interval > 0 && !timer.form().unloaded_) {
     startTimer(timer);
   } else {
-    timer.deadline_ = 0;
+    stopTimer(timer);
   }
+}
+
+std::optional<std::int64_t> Runtime::deadline(const Control& timer) const {
+  for (const TimerRecord& r : timers_) {
+    if (r.timer == &timer) return r.deadline;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::int64_t> Runtime::nextDeadline() const {
-  std::optional<std::int64_t> best;
-  if (ended_) return best;
-  for (const Form* f : loaded_) {
-    for (const auto& c : f->controls_) {
-      if (c->kind() == ControlKind::Timer && c->Enabled && c->Interval > 0 && (!best || c->deadline_ < *best)) {
-        best = c->deadline_;
-      }
-    }
-  }
-  return best;
+  if (ended_ || timers_.empty()) return std::nullopt;
+  return timers_.front().deadline;
 }
 
 void Runtime::fireDue(std::int64_t t) {
-  struct Due {
-    std::int64_t deadline;
-    std::uint64_t serial;
-    int design;
-    Form* form;
-    Control* timer;
-  };
-  std::vector<Due> due;
-  for (Form* f : loaded_) {
-    for (auto& c : f->controls_) {
-      if (c->kind() == ControlKind::Timer && c->Enabled && c->Interval > 0 && c->deadline_ <= t) {
-        due.push_back({c->deadline_, f->serial_, c->designIndex(), f, c.get()});
-      }
-    }
+  for (const TimerRecord& r : timers_) {
+    if (r.deadline > t) break;
+    post({EventKind::Timer, &r.timer->form(), r.timer, r.deadline});
   }
-  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-    if (a.deadline != b.deadline) return a.deadline < b.deadline;
-    if (a.serial != b.serial) return a.serial < b.serial;
-    return a.design < b.design;
-  });
-  for (const Due& d : due) post({EventKind::Timer, d.form, d.timer, d.deadline});
   pump();
 }
+
 
 void Runtime::advanceTo(std::int64_t t) {
   while (!ended_) {
@@ -328,6 +341,7 @@ void Runtime::formDamaged(Form& form, const Rect& r) {
 
 void Runtime::formSizeChanged(Form& form) {
   if (!form.loaded_) return;
+  hitMayHaveChanged_ = true;  // the client area under the cursor may have come or gone
   if (!userResizing_ && form.visible_) host_.formResized(form);
   // A changed size raises Resize again; writing the size it already has does not.
   if (!userResizing_) post({EventKind::Resize, &form, nullptr, 0});

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,8 +116,19 @@ class Runtime {
   // the runtime or be taken off first.
   void observe(Observer* observer) { observer_ = observer; }
 
+  // When `timer` ticks next, if it runs.
+  std::optional<std::int64_t> deadline(const Control& timer) const;
+
   // Called by forms and controls.
   void timerEnabledChanged(Control& timer);
+  // The place or visibility of a drawn control is about to change, or has changed: what
+  // the cursor rests on may change with it.
+  void controlPlaceChanging(const Control& control) {
+    if (&control.form() == restingForm_ && cursorInside_ && control.Visible &&
+        control.bounds().contains(cursorX_, cursorY_)) {
+      hitMayHaveChanged_ = true;
+    }
+  }
   void formDamaged(Form& form, const Rect& r);
   void formSizeChanged(Form& form);
   void formCaptionChanged(Form& form);
@@ -133,6 +143,19 @@ class Runtime {
   };
 
   void observed(Input::Kind kind, int x = 0, int y = 0);
+  // A running timer: the runtime's own record of when it ticks next.
+  struct TimerRecord {
+    std::int64_t deadline;
+    std::uint64_t serial;  // its form's load number
+    int design;            // its design index
+    Control* timer;
+    bool operator<(const TimerRecord& o) const {
+      if (deadline != o.deadline) return deadline < o.deadline;
+      if (serial != o.serial) return serial < o.serial;
+      return design < o.design;
+    }
+  };
+
   void post(Event e);
   void pump();
   void dispatch(const Event& e);
@@ -140,6 +163,9 @@ class Runtime {
   void cursorLeft();
   bool insideClient(const Form& f, int x, int y) const;
   void startTimer(Control& timer);
+  void stopTimer(const Control& timer);
+  std::vector<TimerRecord>::iterator findTimer(const Control& timer);
+  void insertTimer(TimerRecord r);
   void fireDue(std::int64_t t);
   void reclaim();
 
@@ -150,7 +176,14 @@ class Runtime {
   std::vector<Form*> shown_;       // show order
   std::vector<std::unique_ptr<Form>> owned_;
   std::vector<std::unique_ptr<Form>> graveyard_;  // unloaded, freed once no handler runs
-  std::deque<Event> queue_;
+  // Pending events: queue_[head_] onwards. Emptied at the end of every pump, so it grows
+  // to its peak once and then reuses its storage.
+  std::vector<Event> queue_;
+  std::size_t head_ = 0;
+  // Every running timer, in firing order: deadline, then load order of its form, then
+  // design order. Only a handful run at once: kept sorted in place, never reallocated
+  // once at its peak.
+  std::vector<TimerRecord> timers_;
   int depth_ = 0;                  // nesting of pump()
   int running_ = 0;                // handlers on the stack
   int restingBudget_ = 0;
@@ -165,6 +198,9 @@ class Runtime {
   // taken when a new screen came on view).
   Form* restingForm_ = nullptr;
   Control* restingTarget_ = nullptr;
+  // Something that can change what lies under the resting cursor has changed since the
+  // last look: a control whose place or visibility changed over the cursor, a form resized.
+  bool hitMayHaveChanged_ = false;
 
   bool pressed_ = false;
   Form* pressForm_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/runtime/test_form.h"
 
@@ -66,6 +67,70 @@ TEST_F(Lifecycle, NoRestingReportWithoutACursorInTheWindow) {
   form->control("Slide").Enabled = true;  // any handler runs the check
   runtime.runFor(16);
   EXPECT_EQ(count("Gate:MouseMove"), 0);
+}
+
+TEST(RestingCursor, EveryChangeThatCanAlterWhatItRestsOnIsSeenAndNoOther) {
+  // The cursor rests on the zone at (2500, 2500); the gate stands at (0, 0) 500 x 500.
+  // One change runs in a tick handler, or two in consecutive ticks.
+  using Change = std::function<void(Form&)>;
+  struct Row {
+    const char* what;
+    std::vector<Change> ticks;
+    Log reports;
+  } rows[] = {
+      {"a block moved far away", {[](Form& f) { f.control("Gate").Left = 4000; }}, {}},
+      {"a block moved onto the cursor",
+       {[](Form& f) {
+         f.control("Gate").Left = 2200;
+         f.control("Gate").Top = 2200;
+       }},
+       {"Gate:MouseMove"}},
+      {"a block widened over the cursor",
+       {[](Form& f) { f.control("Gate").Top = 2200; }, [](Form& f) { f.control("Gate").Width = 3000; }},
+       {"Gate:MouseMove"}},
+      {"a block made taller over the cursor",
+       {[](Form& f) { f.control("Gate").Left = 2200; }, [](Form& f) { f.control("Gate").Height = 3000; }},
+       {"Gate:MouseMove"}},
+      {"a hidden block shown under the cursor",
+       {[](Form& f) {
+          f.control("Gate").Visible = false;
+          f.control("Gate").Left = 2200;
+          f.control("Gate").Top = 2200;
+        },
+        [](Form& f) { f.control("Gate").Visible = true; }},
+       {"Gate:MouseMove"}},
+      {"the zone hidden", {[](Form& f) { f.control("Zone").Visible = false; }}, {"form:MouseMove"}},
+      {"the zone moved off while the form was too small for the cursor",
+       {[](Form& f) {
+          f.Width = 2000;
+          f.control("Zone").Left = 5000;
+        },
+        [](Form& f) { f.Width = kW; }},
+       {"form:MouseMove"}},
+      {"the form shrunk past the cursor and grown back", {[](Form& f) { f.Width = 2000; }, [](Form& f) { f.Width = kW; }},
+       {}},
+  };
+  for (const Row& r : rows) {
+    RecordingHost host;
+    Runtime runtime{host};
+    Log log;
+    std::size_t tick = 0;
+    registerTestForm(runtime, "A", kControls, log, [&](TestForm& f) {
+      f.onTick = [&](Control&) {
+        if (tick < r.ticks.size()) r.ticks[tick++](f);
+      };
+    });
+    Form& form = runtime.Load("A");
+    runtime.Show(form);
+    runtime.mouseMove(2500, 2500);
+    log.clear();
+    form.control("Slide").Enabled = true;
+    runtime.runFor(16 * 4);
+    Log reports;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(reports),
+                 [](const std::string& e) { return e.find(":MouseMove") != std::string::npos; });
+    EXPECT_EQ(reports, r.reports) << r.what;
+  }
 }
 
 TEST_F(Lifecycle, ANewScreenGetsNoReportUntilTheCursorMoves) {
