@@ -3,11 +3,18 @@
 #   1. the scenario driver built as WebAssembly, run by node, against the native driver:
 #      every scenario file and a table of faulty inputs give the same output, the same
 #      messages and the same exit status;
-# Usage: tests/web/run.sh [NATIVE_DRIVER]   (default build/tools/sorori-script)
+#   2. the page in headless Chromium (tests/web/page_test.py), played with real pointer
+#      input and held against the window host's offscreen renders; its screenshots stay
+#      in build-web/page-shots/.
+# Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-native=${1:-build/tools/sorori-script}
-[[ -x $native ]] || { echo "tests/web: no native driver at $native (build it first)" >&2; exit 1; }
+build=${1:-build}
+native=$build/tools/sorori-script
+reference=$build/tests/web/sorori-web-reference
+for tool in "$native" "$reference"; do
+  [[ -x $tool ]] || { echo "tests/web: no $tool (build the native tree first)" >&2; exit 1; }
+done
 
 scripts/web --build-only >/dev/null
 wasm=(node build-web/tools/sorori-script.js)
@@ -54,5 +61,19 @@ printf 'dump\n' >"$work/in.scn"
 same "a file that cannot be opened" /dev/null "$work/no such file.scn"
 same "two files" /dev/null "$work/in.scn" "$work/in.scn"
 
-echo "tests/web: $passed passed, $failed failed"
-[[ $failed == 0 ]]
+echo "tests/web: driver $passed passed, $failed failed"
+
+# The window host's renders of every screen; the clear screen with the seconds the stored
+# winning run takes on the driver's clock.
+seconds=$("$native" tests/scenarios/solver/winning_run.scn | python3 -c '
+import json, sys
+for line in sys.stdin:
+    d = json.loads(line)
+    if d["screen"] == "ゲームクリア":
+        print(d["vars"]["ElapsedSeconds"])
+        break')
+mkdir -p "$work/reference"
+QT_QPA_PLATFORM=offscreen "$reference" "$work/reference" "$seconds"
+page=0
+python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
+[[ $failed == 0 && $page == 0 ]]

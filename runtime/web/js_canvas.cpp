@@ -1,0 +1,78 @@
+#include "runtime/web/js_canvas.h"
+
+#include <emscripten.h>
+
+// Each call goes to the page's host script; colours go as &H00BBGGRR& values, text as
+// UTF-8 bytes in the module's memory.
+
+// clang-format off
+EM_JS(void, sorori_js_clip, (int x, int y, int w, int h), { Module.sororiHost.clip(x, y, w, h); });
+EM_JS(void, sorori_js_unclip, (), { Module.sororiHost.unclip(); });
+EM_JS(void, sorori_js_fill, (int x, int y, int w, int h, int colour), {
+  Module.sororiHost.fill(x, y, w, h, colour);
+});
+EM_JS(void, sorori_js_text, (int x, int y, int w, int h, const char* text, int length, double size, int weight,
+                             int colour, int align, int middle, int condense), {
+  Module.sororiHost.text(x, y, w, h, UTF8ToString(text, length), size, weight, colour, align, !!middle, !!condense);
+});
+EM_JS(void, sorori_js_picture_resource, (int x, int y, int w, int h, const char* name, int length, int smooth), {
+  Module.sororiHost.pictureResource(x, y, w, h, UTF8ToString(name, length), !!smooth);
+});
+EM_JS(void, sorori_js_picture_pixels, (int x, int y, int w, int h, const unsigned* argb, int pw, int ph, int smooth), {
+  Module.sororiHost.picturePixels(x, y, w, h, HEAPU32.subarray(argb >> 2, (argb >> 2) + pw * ph), pw, ph, !!smooth);
+});
+EM_JS(void, sorori_js_screen, (const char* name, int length), { Module.sororiHost.screen(UTF8ToString(name, length)); });
+EM_JS(void, sorori_js_caption, (const char* text, int length), { Module.sororiHost.caption(UTF8ToString(text, length)); });
+EM_JS(void, sorori_js_icon, (const unsigned* argb, int w, int h), {
+  Module.sororiHost.icon(w > 0 ? HEAPU32.subarray(argb >> 2, (argb >> 2) + w * h) : null, w, h);
+});
+EM_JS(void, sorori_js_client_size, (int cssWidth, int cssHeight, int deviceWidth, int deviceHeight), {
+  Module.sororiHost.clientSize(cssWidth, cssHeight, deviceWidth, deviceHeight);
+});
+EM_JS(void, sorori_js_ended, (), { Module.sororiHost.ended(); });
+// clang-format on
+
+namespace rt::web {
+
+namespace {
+
+int length(const std::string& s) { return static_cast<int>(s.size()); }
+int colourValue(Colour c) { return static_cast<int>(c & 0xFFFFFFu); }
+
+}  // namespace
+
+void JsCanvas::clip(const DeviceRect& r) { sorori_js_clip(r.x, r.y, r.w, r.h); }
+
+void JsCanvas::unclip() { sorori_js_unclip(); }
+
+void JsCanvas::fill(const DeviceRect& r, Colour c) { sorori_js_fill(r.x, r.y, r.w, r.h, colourValue(c)); }
+
+void JsCanvas::text(const TextRun& t) {
+  sorori_js_text(t.box.x, t.box.y, t.box.w, t.box.h, t.text.data(), length(t.text), t.pixelSize, t.weight,
+                 colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.condense ? 1 : 0);
+}
+
+void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {
+  if (!p.argb.empty() && p.width > 0 && p.height > 0) {
+    sorori_js_picture_pixels(r.x, r.y, r.w, r.h, p.argb.data(), p.width, p.height, smooth ? 1 : 0);
+  } else if (!p.resource.empty()) {
+    sorori_js_picture_resource(r.x, r.y, r.w, r.h, p.resource.data(), length(p.resource), smooth ? 1 : 0);
+  }
+}
+
+void JsPage::screen(const std::string& name) { sorori_js_screen(name.data(), length(name)); }
+
+void JsPage::caption(const std::string& text) { sorori_js_caption(text.data(), length(text)); }
+
+void JsPage::icon(const Picture& p) {
+  const bool pixels = !p.argb.empty() && p.width > 0 && p.height > 0;
+  sorori_js_icon(pixels ? p.argb.data() : nullptr, pixels ? p.width : 0, pixels ? p.height : 0);
+}
+
+void JsPage::clientSize(int cssWidth, int cssHeight, const DeviceRect& device) {
+  sorori_js_client_size(cssWidth, cssHeight, device.w, device.h);
+}
+
+void JsPage::ended() { sorori_js_ended(); }
+
+}  // namespace rt::web

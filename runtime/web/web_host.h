@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/logical_clock.h"
+#include "runtime/runtime.h"
+#include "runtime/web/canvas.h"
+#include "runtime/web/pixel_grid.h"
+
+namespace rt::web {
+
+// What the page around the canvas shows of the form on view, and its end.
+class Page {
+ public:
+  virtual ~Page() = default;
+  // The screen on view is the form named `name` (the page notes it on the canvas).
+  virtual void screen(const std::string& name) = 0;
+  // The window caption, shown as the title bar above the canvas.
+  virtual void caption(const std::string& text) = 0;
+  // The window icon, shown as the page's icon.
+  virtual void icon(const Picture& picture) = 0;
+  // The client area is `cssWidth` x `cssHeight` CSS pixels and `device` device pixels.
+  virtual void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) = 0;
+  // The program has ended; the canvas shows nothing more.
+  virtual void ended() = 0;
+};
+
+// The window system for the forms runtime in a web page: one canvas, reused in place for
+// every screen that comes on view. The page hands over its pointer input and wakes the
+// host on its display frames and at the times nextWake() asks for, always with the page's
+// monotonic clock in milliseconds.
+//
+// Time follows the same rules as the desktop window (rt::LogicalClock): on every wake-up,
+// for a frame or an input, the runtime is first brought to the logical time of that
+// moment, every tick that fell due running in order at its own deadline; a stall of more
+// than 250 ms (a hidden tab, a busy machine) is taken out as a pause. The damage of
+// everything that changed is gathered and drawn at the next frame, only there.
+//
+//   WebHost host(canvas, page);
+//   sorori::Program program(host);
+//   host.attach(program.runtime(), now);
+//   program.start();
+//   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
+class WebHost : public Host {
+ public:
+  WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // Drive `runtime` from real time `real` on; its logical clock starts there.
+  void attach(Runtime& runtime, std::int64_t real);
+  // Let go of the runtime (before it is destroyed).
+  void detach();
+
+  // The device pixel ratio changed (a zoom, another screen): the canvas is sized again
+  // and everything is drawn anew at the next frame.
+  void setRatio(double ratio);
+  const PixelGrid& grid() const { return grid_; }
+
+  // A display frame at real time `real`: the clock is brought up to date, then the
+  // damaged areas are drawn.
+  void frame(std::int64_t real);
+  // Pointer input, in CSS pixels from the canvas's top-left corner (any point, also
+  // outside the canvas while a button is held).
+  void pointerMove(std::int64_t real, double x, double y);
+  void pointerDown(std::int64_t real, double x, double y);
+  void pointerUp(std::int64_t real, double x, double y);
+  void pointerLeave(std::int64_t real);
+
+  // The real time of the runtime's next deadline, while a timer runs.
+  std::optional<std::int64_t> nextWake() const;
+  // Something waits to be drawn.
+  bool damaged() const { return !damage_.empty(); }
+  // The areas (device pixels) waiting to be drawn.
+  const std::vector<DeviceRect>& damage() const { return damage_; }
+  // Draw the whole client area again at the next frame (a picture or the font arrived).
+  void repaintAll();
+
+  Form* form() const { return form_; }
+  bool ended() const { return ended_; }
+  // Real milliseconds taken out of the runtime's time as pauses so far.
+  std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+
+  // Host
+  void formShown(Form& form) override;
+  void formUnloaded(Form& form) override;
+  void formResized(Form& form) override;
+  void formCaptionChanged(Form& form) override;
+  void invalidate(Form& form, const Rect& r) override;
+  void programEnded() override;
+
+ private:
+  // Brings the runtime's clock up to `real` before an input; false once the program has
+  // ended (or no program is attached).
+  bool catchUp(std::int64_t real);
+  // A button counts where it goes down or up, even if no move reported that spot yet.
+  void cursorAt(double x, double y);
+  void adoptForm(Form& form);
+  void addDamage(DeviceRect r);
+  void paint();
+
+  Canvas& canvas_;
+  Page& page_;
+  PixelGrid grid_;
+  Runtime* runtime_ = nullptr;
+  std::optional<LogicalClock> clock_;
+  Form* form_ = nullptr;
+  std::vector<DeviceRect> damage_;
+  bool ended_ = false;
+};
+
+}  // namespace rt::web

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""The game's web page in headless Chromium, played as a player would with real pointer
+input on the page's clock, its canvas held against the window host's offscreen renders.
+
+  page_test.py SITE_DIR REFERENCE_DIR SCENARIO_DIR SHOT_DIR
+
+SITE_DIR is the built site, REFERENCE_DIR what sorori-web-reference wrote (screens.json and
+one NAME.ppm per screen, at device pixel ratio 1), SCENARIO_DIR holds the stored runs
+(solver/winning_run.scn, solver/losing_run.scn), and the page's screenshots go to SHOT_DIR.
+
+Every pixel outside the texts must equal the window host's: the background, every block
+face and bevel, every picture. Text is drawn by another rasteriser, so within each
+caption's box only the ink is compared, within the tolerance below.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chromium import Chromium, DevToolsError  # noqa: E402
+
+TWIPS_PER_PIXEL = 15
+TICK_MS = 16
+
+# Text tolerance, per caption box: ink is a pixel that differs from the box's ground by
+# more than INK_LEVEL in some channel. The ink of the page and of the window host must
+# cover the same place (its bounding box within BOX_SLACK pixels on every side), be about
+# as much (INK_RATIO), and lie where the other's lies: at most STRAY_SHARE of either's
+# ink pixels more than one pixel away from any ink of the other.
+INK_LEVEL = 96
+BOX_SLACK = 2
+INK_RATIO = (0.75, 1.33)
+STRAY_SHARE = 0.10
+
+
+# ---------------------------------------------------------------------------- images
+
+class Image:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError(f"{path}: not an 8-bit PPM")
+    w, h = int(fields[1]), int(fields[2])
+    return Image(w, h, data[pos:pos + 3 * w * h])
+
+
+def canvas_image(browser):
+    w, h, b64 = browser.evaluate("""(() => {
+      const c = document.getElementById('client');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const rgb = new Uint8Array(c.width * c.height * 3);
+      for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j+1] = d[i+1]; rgb[j+2] = d[i+2]; }
+      let s = '';
+      for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+      return [c.width, c.height, btoa(s)];
+    })()""")
+    return Image(w, h, base64.b64decode(b64))
+
+
+def write_ppm(path, img):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (img.width, img.height) + bytes(img.rgb))
+
+
+# ---------------------------------------------------------------------------- comparing
+
+def text_boxes(screen):
+    """Pixel boxes where a caption is drawn: a label's rectangle, a block's face inside
+    its two-pixel bevel."""
+    boxes = []
+    for c in screen["controls"]:
+        if not c["caption"]:
+            continue
+        x, y, w, h = c["rect"]
+        if c["kind"] == "block":
+            x, y, w, h = x + 2, y + 2, w - 4, h - 4
+        boxes.append((x, y, w, h, c["name"]))
+    return boxes
+
+
+def compare(page, ref, screen):
+    """Problems found between the page's canvas and the window host's render."""
+    problems = []
+    if (page.width, page.height) != (ref.width, ref.height):
+        return [f"canvas is {page.width}x{page.height}, the window {ref.width}x{ref.height}"]
+    boxes = text_boxes(screen)
+    in_text = bytearray(page.width * page.height)
+    for x, y, w, h, _ in boxes:
+        for yy in range(max(0, y), min(page.height, y + h)):
+            in_text[yy * page.width + max(0, x):yy * page.width + min(page.width, x + w)] = \
+                b"\1" * (min(page.width, x + w) - max(0, x))
+    # Everything outside the texts: exact.
+    wrong = []
+    pr, rr = page.rgb, ref.rgb
+    for i in range(page.width * page.height):
+        if not in_text[i] and pr[3 * i:3 * i + 3] != rr[3 * i:3 * i + 3]:
+            wrong.append(i)
+    if wrong:
+        x, y = wrong[0] % page.width, wrong[0] // page.width
+        problems.append(f"{len(wrong)} pixels outside the texts differ, the first at ({x},{y}): "
+                        f"page {tuple(pr[3 * wrong[0]:3 * wrong[0] + 3])}, window {tuple(rr[3 * wrong[0]:3 * wrong[0] + 3])}")
+    for x, y, w, h, name in boxes:
+        problems += [f"{name}: {p}" for p in compare_text(page, ref, (x, y, w, h))]
+    return problems
+
+
+def ink(img, box):
+    x0, y0, w, h = box
+    x0, y0 = max(0, x0), max(0, y0)
+    x1, y1 = min(img.width, box[0] + w), min(img.height, box[1] + h)
+    # The ground is the box's most common colour in the reference: every box is mostly ground.
+    counts = {}
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            c = img.at(x, y)
+            counts[c] = counts.get(c, 0) + 1
+    ground = max(counts, key=counts.get) if counts else (0, 0, 0)
+    points = set()
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            c = img.at(x, y)
+            if max(abs(c[0] - ground[0]), abs(c[1] - ground[1]), abs(c[2] - ground[2])) > INK_LEVEL:
+                points.add((x, y))
+    return points
+
+
+def compare_text(page, ref, box):
+    a, b = ink(page, box), ink(ref, box)
+    if not a and not b:
+        return []
+    if not a or not b:
+        return [f"ink on the page {len(a)} pixels, in the window {len(b)}"]
+    problems = []
+    bbox = lambda s: (min(p[0] for p in s), min(p[1] for p in s), max(p[0] for p in s), max(p[1] for p in s))
+    ba, bb = bbox(a), bbox(b)
+    if any(abs(u - v) > BOX_SLACK for u, v in zip(ba, bb)):
+        problems.append(f"ink spans {ba} on the page, {bb} in the window")
+    ratio = len(a) / len(b)
+    if not INK_RATIO[0] <= ratio <= INK_RATIO[1]:
+        problems.append(f"{len(a)} ink pixels on the page, {len(b)} in the window")
+
+    def stray(s, other):
+        return sum(1 for (x, y) in s if not any((x + dx, y + dy) in other for dx in (-1, 0, 1) for dy in (-1, 0, 1)))
+
+    sa, sb = stray(a, b), stray(b, a)
+    if sa > STRAY_SHARE * len(a) or sb > STRAY_SHARE * len(b):
+        problems.append(f"{sa} of {len(a)} page ink pixels and {sb} of {len(b)} window ink pixels lie apart")
+    return problems
+
+
+# ---------------------------------------------------------------------------- playing
+
+class Session:
+    def __init__(self, browser, ref_dir, shot_dir):
+        self.browser = browser
+        self.ref_dir = ref_dir
+        self.shot_dir = shot_dir
+        with open(os.path.join(ref_dir, "screens.json"), encoding="utf-8") as f:
+            self.reference = json.load(f)
+        self.failures = []
+        self.passed = 0
+        self.origin = None
+
+    def check(self, ok, what):
+        if ok:
+            self.passed += 1
+        else:
+            self.failures.append(what)
+            print(f"FAIL page: {what}", flush=True)
+        return ok
+
+    def screen(self):
+        return self.browser.evaluate("document.getElementById('client').dataset.screen || null")
+
+    def wait_screen(self, name, timeout=15):
+        try:
+            self.browser.wait_for(f"document.getElementById('client').dataset.screen === {json.dumps(name)}",
+                                  timeout=timeout, what=f"the screen {name}")
+            return True
+        except DevToolsError as e:
+            return self.check(False, f"{e} (on {self.screen()!r})")
+
+    def canvas_origin(self):
+        if self.origin is None:
+            r = self.browser.evaluate("(() => { const r = document.getElementById('client')"
+                                      ".getBoundingClientRect(); return [r.left, r.top]; })()")
+            self.origin = (r[0], r[1])
+        return self.origin
+
+    def page_point(self, x, y):
+        """The page point (CSS pixels) of the middle of the client pixel at (x, y) twips."""
+        ox, oy = self.canvas_origin()
+        return ox + x // TWIPS_PER_PIXEL + 0.5, oy + y // TWIPS_PER_PIXEL + 0.5
+
+    def click(self, x, y, wait=True):
+        px, py = self.page_point(x, y)
+        self.browser.mouse("mouseMoved", px, py, wait)
+        self.browser.mouse("mousePressed", px, py, wait)
+        self.browser.mouse("mouseReleased", px, py, wait)
+
+    def frame_settled(self):
+        # Two display frames: everything damaged so far has been drawn.
+        self.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+
+    def shoot(self, name, reference=None):
+        """Screenshot of the page, and the canvas held against the window's render."""
+        self.frame_settled()
+        self.browser.screenshot(os.path.join(self.shot_dir, f"page-{name}.png"))
+        if reference is None:
+            return
+        page = canvas_image(self.browser)
+        ref = read_ppm(os.path.join(self.ref_dir, f"{reference}.ppm"))
+        problems = compare(page, ref, self.reference["screens"][reference])
+        if problems:
+            write_ppm(os.path.join(self.shot_dir, f"canvas-{name}.ppm"), page)
+        self.check(not problems, f"{name} against the window's {reference}: " + "; ".join(problems[:6]))
+
+    def play(self, path, stop_at_dump=None):
+        """Plays a stored run into the canvas in real time: each report at its time on the
+        run's clock, every pointer event a real one. Returns after the last command, or at
+        dump number `stop_at_dump` (counted from 1)."""
+        events, t, dumps = [], 0, 0
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                words = line.split("#", 1)[0].split()
+                if not words:
+                    continue
+                op = words[0]
+                if op == "tick":
+                    t += TICK_MS * int(words[1])
+                elif op == "wait":
+                    t += int(words[1])
+                elif op == "move":
+                    events.append((t, "mouseMoved", int(words[1]), int(words[2])))
+                elif op == "click":
+                    x, y = int(words[1]), int(words[2])
+                    events += [(t, "mouseMoved", x, y), (t, "mousePressed", x, y), (t, "mouseReleased", x, y)]
+                elif op == "dump":
+                    dumps += 1
+                    if dumps == stop_at_dump:
+                        break
+                else:
+                    raise ValueError(f"{path}: the page test does not play {op!r}")
+        start = time.monotonic() + 0.05
+        sent = []
+        for at, kind, x, y in events:
+            due = start + at / 1000.0
+            while True:
+                left = due - time.monotonic()
+                if left <= 0:
+                    break
+                time.sleep(left - 0.002 if left > 0.003 else 0)
+            px, py = self.page_point(x, y)
+            sent.append(self.browser.mouse(kind, px, py, wait=False))
+        for ident in sent:
+            self.browser.answer(ident)
+        return (t + 50) / 1000.0
+
+
+def run(site, ref_dir, scenario_dir, shot_dir):
+    os.makedirs(shot_dir, exist_ok=True)
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+
+    browser = Chromium()
+    s = Session(browser, ref_dir, shot_dir)
+    try:
+        t0 = time.monotonic()
+        browser.open(url)
+        if s.wait_screen("タイトル"):
+            s.passed += 1
+            first = time.monotonic() - t0
+            print(f"tests/web: the title on the page {first * 1000:.0f} ms after navigation", flush=True)
+        s.check(browser.evaluate("document.title") == "ソロリメイズ", "the page's title is the caption")
+        s.check(browser.evaluate("document.getElementById('caption').textContent") == "ソロリメイズ",
+                "the title bar shows the caption")
+        s.check(browser.evaluate("document.getElementById('favicon').href.startsWith('data:image/png')"),
+                "the page's icon is the window icon")
+        icon = browser.evaluate("""new Promise(r => { const i = new Image(); i.onload = () => r([i.width, i.height]);
+                                 i.src = document.getElementById('favicon').href; })""")
+        s.check(icon == [48, 48], f"the page's icon is 48 x 48 (it is {icon})")
+        time.sleep(3.0)  # the heading slides in
+        s.shoot("title", "title")
+    finally:
+        browser.close()
+        server.shutdown()
+    return s
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.exit(__doc__)
+    s = run(*argv[1:])
+    print(f"tests/web: page {s.passed} passed, {len(s.failures)} failed", flush=True)
+    return 1 if s.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,70 @@
+#pragma once
+
+// A canvas in memory for the web host's tests: fills are drawn into pixels exactly,
+// within the clips; texts and pictures are recorded, and drawn as a small mark at their
+// top-left corner so that a moved caption or picture still shows in the pixels.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/web/canvas.h"
+
+namespace sorori::test {
+
+class RasterCanvas : public rt::web::Canvas {
+ public:
+  static constexpr rt::Colour kUnpainted = 0xFF000000u;  // no colour a form can have
+
+  RasterCanvas(int width, int height) : width_(width), height_(height), px_(std::size_t(width) * height, kUnpainted) {}
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  rt::Colour at(int x, int y) const { return px_[std::size_t(y) * width_ + x]; }
+  const std::vector<rt::Colour>& pixels() const { return px_; }
+
+  void clip(const rt::web::DeviceRect& r) override { clips_.push_back(current().intersected(r)); }
+  void unclip() override { clips_.pop_back(); }
+  void fill(const rt::web::DeviceRect& r, rt::Colour c) override {
+    const rt::web::DeviceRect q = r.intersected(current());
+    for (int y = q.y; y < q.bottom(); ++y)
+      for (int x = q.x; x < q.right(); ++x) px_[std::size_t(y) * width_ + x] = c;
+    ++fills;
+  }
+  void text(const rt::web::TextRun& run) override {
+    texts.push_back(run);
+    fill(mark(run.box), markColour(run.text));
+  }
+  void picture(const rt::web::DeviceRect& r, const rt::Picture& p, bool smooth) override {
+    pictures.push_back({r, p.resource, smooth});
+    fill(mark(r), markColour(p.resource));
+  }
+
+  struct PictureCall {
+    rt::web::DeviceRect rect;
+    std::string resource;
+    bool smooth;
+  };
+  std::vector<rt::web::TextRun> texts;
+  std::vector<PictureCall> pictures;
+  int fills = 0;
+  bool clipsBalanced() const { return clips_.empty(); }
+
+ private:
+  rt::web::DeviceRect current() const {
+    return clips_.empty() ? rt::web::DeviceRect{0, 0, width_, height_} : clips_.back();
+  }
+  static rt::web::DeviceRect mark(const rt::web::DeviceRect& r) {
+    return {r.x, r.y, std::min(3, r.w), std::min(3, r.h)};
+  }
+  static rt::Colour markColour(const std::string& s) {
+    return static_cast<rt::Colour>(std::hash<std::string>{}(s)) & 0xFFFFFFu;
+  }
+
+  int width_, height_;
+  std::vector<rt::Colour> px_;
+  std::vector<rt::web::DeviceRect> clips_;
+};
+
+}  // namespace sorori::test

@@ -1,0 +1,312 @@
+// The web host without a browser: its pixel rule, its drawing on a canvas in memory, its
+// repaints of damaged areas only, its clock and its pointer input, on the whole program.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "frame/screen_flow.h"
+#include "runtime/web/pixel_grid.h"
+#include "runtime/web/web_host.h"
+#include "runtime/web/web_renderer.h"
+#include "tests/web/raster_canvas.h"
+
+namespace {
+
+using rt::web::DeviceRect;
+using rt::web::PixelGrid;
+using sorori::test::RasterCanvas;
+
+const std::vector<double> kRatios = {0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+
+// ---------------------------------------------------------------- the pixel rule
+
+TEST(PixelGrid, WhatIsDrawnIsWhatIsTouchedAtEveryRatio) {
+  for (const double ratio : kRatios) {
+    const PixelGrid g(ratio);
+    for (int left = -40; left <= 80; ++left) {
+      for (const int width : {1, 7, 8, 15, 200, 1335}) {
+        const DeviceRect r = g.rect({left, 0, width, 15});
+        for (int i = r.x - 4; i < r.right() + 4; ++i) {
+          const bool drawn = i >= r.x && i < r.right();
+          const int t = g.twipsAt(i);
+          const bool touched = t >= left && t < left + width;
+          ASSERT_EQ(drawn, touched) << "ratio " << ratio << ", twips [" << left << ", " << left + width
+                                    << "), device pixel " << i << " stands for twip " << t;
+        }
+      }
+    }
+  }
+}
+
+TEST(PixelGrid, APointerAnywhereOnADevicePixelReportsThatPixel) {
+  for (const double ratio : kRatios) {
+    const PixelGrid g(ratio);
+    for (int i = -5; i < 60; ++i) {
+      for (const double f : {0.001, 0.5, 0.999}) {
+        ASSERT_EQ(g.devicePixelAt((i + f) / ratio), i) << "ratio " << ratio << ", pixel " << i << " + " << f;
+      }
+    }
+  }
+}
+
+TEST(PixelGrid, AtRatioOneEdgesRoundToTheNearestPixelAndPixelsStandForTheirCentres) {
+  const PixelGrid g(1.0);
+  const struct {
+    int twips, edge;
+  } edges[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}, {22, 1}, {23, 2}, {-7, 0}, {-8, -1}, {-22, -1}, {-23, -2}, {9855, 657}};
+  for (const auto& e : edges) EXPECT_EQ(g.edge(e.twips), e.edge) << e.twips << " twips";
+  const struct {
+    double css;
+    int twips;
+  } points[] = {{0.0, 7}, {0.99, 7}, {10.2, 157}, {656.5, 9847}, {-0.5, -8}};
+  for (const auto& p : points) EXPECT_EQ(g.twipsAtCss(p.css), p.twips) << p.css << " CSS pixels";
+}
+
+TEST(PixelGrid, LinesAreWholeDevicePixelsOfOneWidthEverywhere) {
+  const struct {
+    double ratio;
+    int line;
+  } cases[] = {{0.75, 1}, {1.0, 1}, {1.25, 1}, {1.5, 2}, {2.0, 2}, {2.5, 3}, {3.0, 3}};
+  for (const auto& c : cases) EXPECT_EQ(PixelGrid(c.ratio).line(), c.line) << "ratio " << c.ratio;
+}
+
+// ---------------------------------------------------------------- the program on the host
+
+struct FakePage : rt::web::Page {
+  void screen(const std::string& name) override { screens.push_back(name); }
+  void caption(const std::string& text) override { captionText = text; }
+  void icon(const rt::Picture& p) override { iconPixels = p.width * p.height; }
+  void clientSize(int w, int h, const DeviceRect& d) override {
+    css = {0, 0, w, h};
+    device = d;
+  }
+  void ended() override { ++endings; }
+
+  std::vector<std::string> screens;
+  std::string captionText;
+  int iconPixels = 0;
+  DeviceRect css, device;
+  int endings = 0;
+};
+
+// The program on a web host drawing into memory; real time starts at 1000 ms.
+struct WebProgram {
+  static constexpr std::int64_t kStart = 1000;
+
+  explicit WebProgram(double ratio = 1.0)
+      : canvas(static_cast<int>(std::ceil(657 * ratio)) + 2, static_cast<int>(std::ceil(477 * ratio)) + 2),
+        host(canvas, page, ratio) {
+    program.emplace(host);
+    host.attach(program->runtime(), kStart);
+    program->start();
+    host.frame(kStart);
+  }
+
+  rt::Runtime& runtime() { return program->runtime(); }
+  rt::Form& form() { return *runtime().currentForm(); }
+  rt::Control& ctl(std::string_view name) { return form().control(name); }
+  std::string screen() { return runtime().ended() ? "(ended)" : form().name(); }
+
+  // The middle of a control's drawn rectangle, in CSS pixels.
+  std::pair<double, double> middle(std::string_view name) {
+    const DeviceRect r = host.grid().rect(ctl(name).bounds());
+    const double k = host.grid().ratio();
+    return {(r.x + r.w / 2 + 0.5) / k, (r.y + r.h / 2 + 0.5) / k};
+  }
+  void click(std::int64_t t, std::string_view name) {
+    const auto [x, y] = middle(name);
+    host.pointerMove(t, x, y);
+    host.pointerDown(t, x, y);
+    host.pointerUp(t, x, y);
+  }
+  // Frames every 16 ms from `from` up to `to` (real time).
+  void frames(std::int64_t from, std::int64_t to) {
+    for (std::int64_t t = from; t <= to; t += 16) host.frame(t);
+  }
+
+  // The whole client area drawn afresh into a new canvas.
+  std::vector<rt::Colour> fullRender() {
+    RasterCanvas fresh(canvas.width(), canvas.height());
+    rt::web::paintForm(fresh, form(), host.grid(), rt::web::clientRect(form(), host.grid()));
+    return fresh.pixels();
+  }
+
+  RasterCanvas canvas;
+  FakePage page;
+  rt::web::WebHost host;
+  std::optional<sorori::Program> program;
+};
+
+TEST(WebHost, ShowsTheTitleAtDesignSizeWithCaptionAndIcon) {
+  for (const double ratio : {1.0, 2.0}) {
+    WebProgram p(ratio);
+    EXPECT_EQ(p.page.screens, std::vector<std::string>{"タイトル"});
+    EXPECT_EQ(p.page.captionText, "ソロリメイズ");
+    EXPECT_EQ(p.page.iconPixels, 48 * 48);
+    EXPECT_EQ(p.page.css, (DeviceRect{0, 0, 657, 477}));
+    EXPECT_EQ(p.page.device, (DeviceRect{0, 0, static_cast<int>(657 * ratio), static_cast<int>(477 * ratio)}));
+    EXPECT_EQ(p.canvas.at(0, 0), rt::rgb(0xC0, 0xFF, 0xC0)) << "ratio " << ratio;
+    EXPECT_TRUE(p.canvas.clipsBalanced());
+  }
+}
+
+TEST(WebHost, BlocksWearTheRaisedBevelOfWholeDevicePixelsAroundTheirFace) {
+  for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+    WebProgram p(ratio);
+    p.click(p.WebProgram::kStart + 100, "Label1");  // ＳＴＡＲＴ
+    p.host.frame(p.WebProgram::kStart + 120);
+    ASSERT_EQ(p.screen(), "ソロリメイズ");
+    // Every block that stands free of the other blocks (labels lie below) and inside the
+    // client area.
+    const auto& order = p.form().paintOrder();
+    const DeviceRect client = rt::web::clientRect(p.form(), p.host.grid());
+    int checked = 0;
+    for (const rt::Control* wall : order) {
+      if (wall->kind() != rt::ControlKind::Block || !wall->Visible || !std::string(wall->Caption).empty()) continue;
+      const DeviceRect r = p.host.grid().rect(wall->bounds());
+      const DeviceRect around{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+      const bool alone = std::none_of(order.begin(), order.end(), [&](const rt::Control* o) {
+        return o != wall && o->Visible && o->kind() == rt::ControlKind::Block &&
+               p.host.grid().rect(o->bounds()).intersects(around);
+      });
+      const int k = p.host.grid().line();
+      if (!alone || r.intersected(client) != r || r.w <= 4 * k || r.h <= 4 * k) continue;
+      ++checked;
+      const int midY = r.y + r.h / 2, midX = r.x + r.w / 2;
+      SCOPED_TRACE("ratio " + std::to_string(ratio) + ", " + wall->displayName());
+      for (int d = 0; d < k; ++d) {
+        ASSERT_EQ(p.canvas.at(r.x + d, midY), rt::rgb(0xFF, 0xFF, 0xFF));
+        ASSERT_EQ(p.canvas.at(r.x + k + d, midY), rt::rgb(0xDF, 0xDF, 0xDF));
+        ASSERT_EQ(p.canvas.at(r.right() - 1 - d, midY), rt::rgb(0, 0, 0));
+        ASSERT_EQ(p.canvas.at(r.right() - 1 - k - d, midY), rt::rgb(0x80, 0x80, 0x80));
+        ASSERT_EQ(p.canvas.at(midX, r.y + d), rt::rgb(0xFF, 0xFF, 0xFF));
+        ASSERT_EQ(p.canvas.at(midX, r.bottom() - 1 - d), rt::rgb(0, 0, 0));
+      }
+      ASSERT_EQ(p.canvas.at(r.x + 2 * k, midY), wall->BackColor.get());
+      ASSERT_EQ(p.canvas.at(r.x - 1, midY), p.form().BackColor.get());
+      // The bottom and right lines own the corners they share with the top and left ones.
+      ASSERT_EQ(p.canvas.at(r.right() - 1, r.y), rt::rgb(0, 0, 0));
+      ASSERT_EQ(p.canvas.at(r.x, r.bottom() - 1), rt::rgb(0, 0, 0));
+    }
+    EXPECT_GE(checked, 3) << "ratio " << ratio;
+  }
+}
+
+TEST(WebHost, APointerClickOnStartGoesToTheCourseAndReportsTheCentreOfItsDevicePixel) {
+  WebProgram p(2.0);
+  p.host.pointerMove(1100, 10.2, 20.7);
+  EXPECT_TRUE(p.runtime().cursorInside());
+  EXPECT_EQ(p.runtime().cursorX(), p.host.grid().twipsAt(20));
+  EXPECT_EQ(p.runtime().cursorY(), p.host.grid().twipsAt(41));
+  p.host.pointerMove(1110, -3, 5);  // held outside the canvas
+  EXPECT_FALSE(p.runtime().cursorInside());
+  p.click(1200, "Label1");
+  EXPECT_EQ(p.screen(), "ソロリメイズ");
+  EXPECT_EQ(p.page.screens, (std::vector<std::string>{"タイトル", "ソロリメイズ"}));
+  // A press on one control and a release on another is no click.
+  WebProgram q;
+  const auto [sx, sy] = q.middle("Label1");
+  const auto [hx, hy] = q.middle("Label3");
+  q.host.pointerDown(1100, sx, sy);
+  q.host.pointerUp(1110, hx, hy);
+  EXPECT_EQ(q.screen(), "タイトル");
+}
+
+TEST(WebHost, ALateFrameRunsEveryTickDueEachAtItsDeadline) {
+  // The title heading slides in one step a tick; frames come at uneven times.
+  WebProgram p;
+  sorori::HeadlessProgram reference;
+  std::int64_t real = WebProgram::kStart;
+  for (const int step : {5, 40, 100, 33, 16, 16, 7, 200, 61}) {
+    real += step;
+    p.host.frame(real);
+    reference.runtime().runFor(step);
+    ASSERT_EQ(p.ctl("Label2").Left.get(), reference.runtime().currentForm()->control("Label2").Left.get())
+        << "at " << real - WebProgram::kStart << " ms";
+  }
+  EXPECT_EQ(p.host.paused(), 0);
+}
+
+TEST(WebHost, AStallOfMoreThanAQuarterSecondIsAPauseNotABurst) {
+  WebProgram p;
+  p.frames(WebProgram::kStart, WebProgram::kStart + 320);
+  const int before = p.ctl("Label2").Left;
+  p.host.frame(WebProgram::kStart + 320 + 5000);  // a hidden tab
+  const int after = p.ctl("Label2").Left;
+  EXPECT_GE(p.host.paused(), 4700);
+  EXPECT_LE(after - before, 50) << "one step of the heading at most";
+  ASSERT_TRUE(p.host.nextWake());
+  EXPECT_GT(*p.host.nextWake(), WebProgram::kStart + 320 + 5000);
+}
+
+TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
+  // The title heading slides in; the clear screen's heading slides down, its texts appear;
+  // the game-over arrows appear under the pointer.
+  WebProgram p;
+  long long largest = 0;
+  const long long client = 657LL * 477;
+  const auto check = [&](std::int64_t from, std::int64_t to, const char* what) {
+    for (std::int64_t t = from; t <= to; t += 16) {
+      p.host.frame(t - 1);  // input and ticks up to here, drawn next frame
+      long long area = 0;
+      for (const DeviceRect& d : p.host.damage()) area += d.area();
+      largest = std::max(largest, area);
+      p.host.frame(t);
+      ASSERT_EQ(p.canvas.pixels(), p.fullRender()) << what << " at " << t;
+    }
+  };
+  check(WebProgram::kStart + 16, WebProgram::kStart + 2600, "title");
+  EXPECT_LT(largest, client / 4) << "the sliding heading damages a strip, not the screen";
+
+  sorori::SwitchScreen(p.form(), sorori::kClearScreen);
+  p.host.frame(WebProgram::kStart + 2610);
+  largest = 0;
+  check(WebProgram::kStart + 2620, WebProgram::kStart + 2610 + 5200, "clear");
+  EXPECT_LT(largest, client / 4);
+
+  WebProgram q;
+  q.click(1100, "Label1");
+  q.host.frame(1110);
+  q.host.pointerDown(1120, 5, 470);  // the bare background
+  q.host.pointerUp(1121, 5, 470);
+  q.host.frame(1130);
+  ASSERT_EQ(q.screen(), "ゲームオーバー");
+  const auto [yx, yy] = q.middle("Label3");  // YES
+  q.host.pointerMove(1200, yx, yy);
+  q.host.frame(1216);
+  EXPECT_TRUE(q.ctl("Label5").Visible.get()) << "the arrow beside YES shows";
+  EXPECT_EQ(q.canvas.pixels(), q.fullRender());
+}
+
+TEST(WebHost, NoEndsTheProgramAndAFreshProgramStartsAgainOnTheSameCanvas) {
+  WebProgram p;
+  p.click(1100, "Label1");
+  p.host.pointerDown(1120, 5, 470);
+  p.host.pointerUp(1121, 5, 470);
+  ASSERT_EQ(p.screen(), "ゲームオーバー");
+  p.click(1200, "Label4");  // NO
+  EXPECT_EQ(p.page.endings, 1);
+  EXPECT_TRUE(p.host.ended());
+  EXPECT_FALSE(p.host.nextWake());
+  p.host.frame(1300);
+  p.host.pointerMove(1301, 20, 20);
+  EXPECT_EQ(p.page.endings, 1);
+
+  p.host.detach();
+  p.program.reset();
+  p.program.emplace(p.host);
+  p.host.attach(p.program->runtime(), 2000);
+  p.program->start();
+  p.host.frame(2000);
+  EXPECT_FALSE(p.host.ended());
+  EXPECT_EQ(p.page.screens.back(), "タイトル");
+  EXPECT_EQ(p.canvas.pixels(), p.fullRender());
+}
+
+}  // namespace
