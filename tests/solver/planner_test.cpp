@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "course/course_legend.h"
 #include "tools/planner/geometry.h"
 #include "tools/planner/lattice.h"
 #include "tools/planner/motion.h"
@@ -43,19 +44,17 @@ class WinningRun : public ::testing::Test {
 std::string WinningRun::why_;
 Plan* WinningRun::plan_ = nullptr;
 
-// Every report after the one whose note begins with `note` comes `ms` later (or earlier), as
-// if the real window ran that far behind the motion the note's report started.
-void shiftAfter(std::vector<Report>& rs, const char* note, std::int64_t ms) {
+// Every report after the one that lands on `target` comes `ms` later (or earlier), as if the
+// real window ran that far behind the motion that report started.
+void shiftAfter(std::vector<Report>& rs, std::string_view target, std::int64_t ms) {
   bool after = false;
   for (Report& r : rs) {
     if (after) r.t += ms;
-    after = after || r.note.rfind(note, 0) == 0;
+    after = after || r.target == target;
   }
 }
 
-bool startsTimers(const Report& r) {
-  return r.note.rfind("on Command3", 0) == 0 || r.note.rfind("on Command7", 0) == 0;
-}
+bool startsTimers(const Report& r) { return r.target == legend::kFirstPMark || r.target == legend::kBlackBlock; }
 
 TEST_F(WinningRun, WinsAndReturnsToTheTitle) {
   const Verdict v = verifyPlan(plan().reports);
@@ -85,6 +84,30 @@ TEST_F(WinningRun, MovesAsAHandCan) {
   EXPECT_TRUE(rs.back().click);
 }
 
+// The reports that matter carry the control they are for, in course order, and land on it
+// when the plan is played.
+TEST_F(WinningRun, ReportsCarryTheControlsTheyLandOn) {
+  std::vector<std::string> expected = {"Label1", std::string(legend::kSMark)};
+  for (int k = 0; k < 9; ++k) expected.emplace_back(legend::kCheckpoints[k]);
+  for (std::string_view t : {legend::kFirstPMark, legend::kCheckpoints[9], legend::kSecondPMark,
+                             legend::kCheckpoints[10], legend::kCheckpoints[11], legend::kBlackBlock, legend::kEMark}) {
+    expected.emplace_back(t);
+  }
+  std::vector<std::string> targets;
+  Session s;
+  for (const Report& r : plan().reports) {
+    s.advanceTo(r.t);
+    if (!r.target.empty()) {
+      targets.push_back(r.target);
+      const rt::Control* hit = s.screen()->hitTest(r.at.x, r.at.y);
+      EXPECT_EQ(hit ? hit->displayName() : std::string(), r.target) << "report at " << r.t << " ms";
+    }
+    s.apply(r);
+  }
+  EXPECT_EQ(targets, expected);
+  EXPECT_EQ(s.screenName(), "ゲームクリア");
+}
+
 TEST_F(WinningRun, ScriptMeetsItsOwnExpectations) {
   const Verdict v = verifyPlan(plan().reports);
   const std::string script = planScript(plan(), v);
@@ -106,16 +129,16 @@ TEST_F(WinningRun, VerdictJudgesAlteredPlans) {
     const char* failure;  // part of the failure message when it loses
   };
   const Case cases[] = {
-      {"the lane a tick behind the gates", [](std::vector<Report>& rs) { shiftAfter(rs, "on Command3", kTick); }, true, ""},
-      {"the lane a tick ahead of the gates", [](std::vector<Report>& rs) { shiftAfter(rs, "on Command3", -kTick); }, true, ""},
-      {"the upper area a tick behind the crosses", [](std::vector<Report>& rs) { shiftAfter(rs, "on Command7", kTick); }, true, ""},
-      {"the upper area a tick ahead of the crosses", [](std::vector<Report>& rs) { shiftAfter(rs, "on Command7", -kTick); }, true, ""},
+      {"the lane a tick behind the gates", [](std::vector<Report>& rs) { shiftAfter(rs, legend::kFirstPMark, kTick); }, true, ""},
+      {"the lane a tick ahead of the gates", [](std::vector<Report>& rs) { shiftAfter(rs, legend::kFirstPMark, -kTick); }, true, ""},
+      {"the upper area a tick behind the crosses", [](std::vector<Report>& rs) { shiftAfter(rs, legend::kBlackBlock, kTick); }, true, ""},
+      {"the upper area a tick ahead of the crosses", [](std::vector<Report>& rs) { shiftAfter(rs, legend::kBlackBlock, -kTick); }, true, ""},
       {"a report in the maze pushed into a wall",
        [](std::vector<Report>& rs) { rs[3].at = {600, std::clamp(rs[3].at.y, 4500, 6100)}; }, false, "touches Command1(1)"},
       {"the second P mark left out",
-       [](std::vector<Report>& rs) { std::erase_if(rs, [](const Report& r) { return r.note == "on Command6"; }); },
+       [](std::vector<Report>& rs) { std::erase_if(rs, [](const Report& r) { return r.target == legend::kSecondPMark; }); },
        false, "Command7"},
-      {"the lane a second behind the gates", [](std::vector<Report>& rs) { shiftAfter(rs, "on Command3", 1000); }, false, "touches"},
+      {"the lane a second behind the gates", [](std::vector<Report>& rs) { shiftAfter(rs, legend::kFirstPMark, 1000); }, false, "touches"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

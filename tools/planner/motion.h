@@ -54,7 +54,7 @@ struct SearchParams {
 
 struct SearchOutcome {
   bool found = false;
-  std::vector<Report> reports;  // the moves, ending with the goal's report
+  std::vector<Report> reports;  // the moves, ending with the last goal's report; each goal's report carries its target
   std::size_t expanded = 0;     // states looked at
 };
 

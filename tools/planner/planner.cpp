@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +22,20 @@ constexpr int kTick = rt::Runtime::kMinimumTimerPeriodMs;
 constexpr int kBarAllowances[] = {0, 30, 60, 90, 120};
 constexpr int kLaneTicks = 800;   // longer than a full back-and-forth of every gate
 constexpr int kCrossTicks = 900;  // more than a lap of the crosses' centres
+
+// What landing on a control of the course does, said for a reader of the script.
+std::string noteOn(std::string_view target) {
+  const std::string on = "on " + std::string(target);
+  const std::optional<legend::Entry> e = legend::entryOf(target);
+  if (!e) return on;
+  switch (e->role) {
+    case legend::Role::Checkpoint: return on + ": checkpoint " + std::to_string(e->number);
+    case legend::Role::PMark:
+      return on + (e->number == 1 ? ": the gates start" : ": the second P mark, the black block turns into a P mark");
+    case legend::Role::BlackBlock: return on + ": the gates stop, the crosses start";
+    default: return on;
+  }
+}
 
 
 // Watches a run as the game judges it, and how close it comes to losing: every stroke
@@ -113,7 +128,7 @@ class Planner {
         lat_(kClientWidth, kClientHeight) {}
 
   Plan run() {
-    commit(startClick(*live_->screen(), 0), "");
+    commit(startClick(*live_->screen(), 0));
     if (live_->screenName() != kCourseScreen) throw std::runtime_error("ＳＴＡＲＴ did not open the course");
     sMarkLeg();
     for (std::string_view zone : std::span(legend::kCheckpoints).first(9)) staticLeg(zone, false);
@@ -130,12 +145,13 @@ class Planner {
   const rt::Form& course() const { return *live_->screen(); }
   std::int64_t lastTime() const { return plan_.reports.empty() ? 0 : plan_.reports.back().t; }
 
-  // Plays a report on the live program; it must keep the margin the plan promises.
-  void commit(const Report& r, std::string_view target) {
-    if (!target.empty()) {
+  // Plays a report on the live program; it must land on its target and keep the margin the
+  // plan promises.
+  void commit(const Report& r) {
+    if (!r.target.empty()) {
       const rt::Control* hit = course().hitTest(r.at.x, r.at.y);
-      if (!hit || hit->displayName() != target) {
-        throw std::runtime_error("a report meant for " + std::string(target) + " lands elsewhere");
+      if (!hit || hit->displayName() != r.target) {
+        throw std::runtime_error("a report meant for " + r.target + " lands elsewhere");
       }
     }
     const bool checked = ref_->runOn();
@@ -179,7 +195,7 @@ class Planner {
       if (distance(p, aim) < bestD) bestD = distance(p, aim), best = p;
     }
     if (bestD == 1e9) throw std::runtime_error("no room on the S mark");
-    commit({best, lastTime() + kTick, false, "onto the S mark: the run and its clock start"}, legend::kSMark);
+    commit({best, lastTime() + kTick, false, std::string(legend::kSMark), "onto the S mark: the run and its clock start"});
     plan_.sMarkTime = lastTime();
   }
 
@@ -228,16 +244,14 @@ class Planner {
     if (pts.empty()) throw std::runtime_error("no strokes along the path");
     for (std::size_t i = 0; i < pts.size(); ++i) {
       const bool last = i + 1 == pts.size();
-      Report r{pts[i], lastTime() + kTick, false, {}};
+      Report r{pts[i], lastTime() + kTick};
       if (last) {
-        r.note = "on " + std::string(target);
+        r.target = target;
+        r.note = noteOn(target);
         // A report that starts timers comes half a period off the grid of the others.
-        if (trigger) {
-          r.t += kTick / 2;
-          r.note += ": the gates start";
-        }
+        if (trigger) r.t += kTick / 2;
       }
-      commit(r, last ? target : std::string_view());
+      commit(r);
     }
   }
 
@@ -268,34 +282,21 @@ class Planner {
                                      {std::string(legend::kCheckpoints[10])},
                                      {std::string(legend::kCheckpoints[11])},
                                      {std::string(legend::kBlackBlock), true}};
-    const std::vector<Report> rs = search(goals, kLaneTicks, "through the bottom lane");
-    for (std::size_t i = 0; i < rs.size(); ++i) {
-      Report r = rs[i];
-      const bool last = i + 1 == rs.size();
-      if (last) r.note += ": the gates stop, the crosses start";
-      const std::string target = r.note.empty() ? std::string() : goalOf(r.note);
-      commit(r, target);
+    for (Report r : search(goals, kLaneTicks, "through the bottom lane")) {
+      if (!r.target.empty()) r.note = noteOn(r.target);
+      commit(r);
     }
   }
 
   // The upper area while the crosses revolve, to a click on the E mark.
   void upperLeg() {
     const std::vector<Goal> goals = {{std::string(legend::kEMark), false, true}};
-    std::vector<Report> rs = search(goals, kCrossTicks, "among the crosses to the E mark");
-    for (std::size_t i = 0; i < rs.size(); ++i) {
-      Report r = rs[i];
-      const bool last = i + 1 == rs.size();
-      if (last) r.note = "click the E mark: all twelve zones and the third P mark are passed";
-      commit(r, last ? legend::kEMark : std::string_view());
+    for (Report r : search(goals, kCrossTicks, "among the crosses to the E mark")) {
+      if (r.target == legend::kEMark) r.note = "click the E mark: all twelve zones and the third P mark are passed";
+      commit(r);
     }
     if (live_->screenName() != kClearScreen) throw std::runtime_error("the click on the E mark did not win");
     plan_.clickTime = lastTime();
-  }
-
-  // Notes of goal reports read "on NAME" (and maybe more after a colon).
-  static std::string goalOf(const std::string& note) {
-    std::string n = note.substr(note.find(' ') + 1);
-    return n.substr(0, n.find(':'));
   }
 
   PlanOptions o_;
@@ -339,19 +340,6 @@ Verdict verifyPlan(const std::vector<Report>& reports) {
   return v;
 }
 
-namespace {
-
-// What a goal report's note names, said for a reader of the script.
-std::string describe(const std::string& note) {
-  for (int n = 0; n < 12; ++n) {
-    if (note == "on " + std::string(legend::kCheckpoints[n])) return note + ": checkpoint " + std::to_string(n + 1);
-  }
-  if (note == "on " + std::string(legend::kSecondPMark)) return note + ": the second P mark, the black block turns into a P mark";
-  return note;
-}
-
-}  // namespace
-
 std::string planScript(const Plan& plan, const Verdict& verdict) {
   std::ostringstream os;
   const double onCourse = double(plan.clickTime - plan.sMarkTime) / 1000.0;
@@ -365,12 +353,11 @@ std::string planScript(const Plan& plan, const Verdict& verdict) {
      << std::lround(verdict.movingClearance) << " to a moving one.\n";
   std::int64_t t = 0;
   bool midShown = false;
-  const std::string lastZone = "on " + std::string(legend::kCheckpoints[8]);
   for (std::size_t i = 0; i < plan.reports.size(); ++i) {
     const Report& r = plan.reports[i];
     const Report* prev = i > 0 ? &plan.reports[i - 1] : nullptr;
     if (prev && prev->t == plan.sMarkTime) os << "# --- The left maze: checkpoints 1 to 9.\n";
-    if (prev && prev->note == lastZone) os << "# --- The bar corridor, down to the first P mark.\n";
+    if (prev && prev->target == legend::kCheckpoints[8]) os << "# --- The bar corridor, down to the first P mark.\n";
     if (prev && prev->t == plan.gatesTime) {
       os << "# --- The bottom lane while the gates slide: checkpoints 10 to 12, the second P mark,\n"
          << "# --- resting in the pockets above the gates, and up the right channel.\n";
@@ -386,18 +373,21 @@ std::string planScript(const Plan& plan, const Verdict& verdict) {
     }
     t = r.t;
     os << (r.click ? "click " : "move ") << r.at.x << ' ' << r.at.y;
-    if (!r.note.empty()) os << "  # " << describe(r.note);
+    if (!r.note.empty()) os << "  # " << r.note;
     os << '\n';
     if (r.t == plan.sMarkTime) {
-      os << "dump\n#> screen = \"ソロリメイズ\"\n#> Command8.visible = false\n#> Timer1.enabled = true\n";
+      os << "dump\n#> screen = \"" << kCourseScreen << "\"\n#> " << legend::kSMark << ".visible = false\n#> "
+         << legend::kClock << ".enabled = true\n";
     } else if (r.t == plan.gatesTime) {
-      os << "dump\n#> vars.Pass9 = 1\n#> Command3.visible = false\n#> Timer2.enabled = true\n";
+      os << "dump\n#> vars.Pass9 = 1\n#> " << legend::kFirstPMark << ".visible = false\n#> "
+         << legend::kGates[0].rightward << ".enabled = true\n";
     } else if (r.t == plan.crossesTime) {
-      os << "dump\n#> vars.Pass12 = 1\n#> vars.Pass13 = 1\n#> Command7.visible = false\n#> Timer8.enabled = true\n";
+      os << "dump\n#> vars.Pass12 = 1\n#> vars.Pass13 = 1\n#> " << legend::kBlackBlock << ".visible = false\n#> "
+         << legend::kBlueCross.armTimers[0] << ".enabled = true\n";
     } else if (!midShown && r.t >= (plan.crossesTime + plan.clickTime) / 2 && !r.click) {
       // Half-way among the crosses: the whole course in motion.
       midShown = true;
-      os << "dump\n#> screen = \"ソロリメイズ\"\n#> Timer2.enabled = false\n";
+      os << "dump\n#> screen = \"" << kCourseScreen << "\"\n#> " << legend::kGates[0].rightward << ".enabled = false\n";
     }
   }
   os << "dump\n#> screen = \"ゲームクリア\"\n#> vars.ElapsedSeconds = " << plan.seconds << '\n'

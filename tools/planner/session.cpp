@@ -44,7 +44,7 @@ Report startClick(const rt::Form& title, std::int64_t t) {
   const rt::Rect b = title.control("Label1").bounds();
   const int cx = (b.left + b.width / 2) / kPixel * kPixel;
   const int cy = (b.top + b.height / 2) / kPixel * kPixel;
-  return {{cx, cy}, t, true, "click ＳＴＡＲＴ on the title: a fresh course"};
+  return {{cx, cy}, t, true, "Label1", "click ＳＴＡＲＴ on the title: a fresh course"};
 }
 
 }  // namespace sorori::planner

@@ -18,6 +18,7 @@ struct Report {
   Pt at;
   std::int64_t t = 0;
   bool click = false;  // press and release at the same instant, right after the move
+  std::string target;  // the control the report must land on; empty for a step on the way
   std::string note;    // what the report is for; written as a comment in the script
 };
 

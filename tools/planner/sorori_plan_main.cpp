@@ -1,7 +1,11 @@
 // sorori-plan [-o FILE]: plans a winning run of ソロリメイズ against the game itself, checks
 // it by playing it from a fresh start, and writes it as a sorori-script scenario (to
-// standard output, or to FILE). What it found goes to standard error.
+// standard output, or to FILE). What it found goes to standard error. Exit status: 0 once
+// the scenario is written, 1 if no winning run was found or the scenario could not be
+// written, 2 for a wrong command line. FILE is opened only once the run is planned, so a
+// failed plan leaves an existing FILE as it was.
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -10,6 +14,35 @@
 #include <string>
 
 #include "tools/planner/planner.h"
+
+namespace {
+
+// Writes the scenario to the file, or to standard output when `path` is empty; says why
+// on standard error when it cannot.
+bool writeScript(const std::string& script, const std::string& path) {
+  const std::string where = path.empty() ? std::string("standard output") : path;
+  errno = 0;
+  bool ok = false;
+  if (path.empty()) {
+    std::cout << script << std::flush;
+    ok = bool(std::cout);
+  } else {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+      file << script;
+      file.close();
+      ok = bool(file);
+    }
+  }
+  if (!ok) {
+    std::cerr << "sorori-plan: cannot write " << where;
+    if (errno != 0) std::cerr << ": " << std::strerror(errno);
+    std::cerr << '\n';
+  }
+  return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string outPath;
@@ -37,11 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string script = sorori::planner::planScript(plan, v);
-  if (outPath.empty()) {
-    std::cout << script;
-  } else {
-    std::ofstream(outPath) << script;
-  }
+  if (!writeScript(script, outPath)) return 1;
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::cerr << "sorori-plan: " << v.reports << " reports, " << (plan.clickTime - plan.sMarkTime) << " ms from the S mark to the click, clock "
             << plan.seconds << " s; planned in " << ms(planned - t0) << " ms (" << plan.searched
