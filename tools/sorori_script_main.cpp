@@ -12,17 +12,20 @@
 #include "tools/scenario/fd_streams.h"
 #include "tools/scenario/text.h"
 #include "tools/script_driver.h"
+#include "tools/summary/run_summary.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: sorori-script [SCRIPT | -]   (reads standard input without SCRIPT or with -)\n";
+  std::cerr << "usage: sorori-script [SCRIPT | -]   (reads standard input without SCRIPT or with -)\n"
+               "       sorori-script --summary SCRIPT   (one line per run on the course)\n";
   return sorori::kExitScriptFault;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--summary") return sorori::summaryCommand(argv[2], std::cout, std::cerr);
   if (argc > 2) return usage();
   const std::string_view path = argc == 2 ? argv[1] : "-";
   if (path.size() > 1 && path[0] == '-') return usage();
