@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include "runtime/qt/destroyed_window_watch.h"
@@ -176,7 +177,17 @@ void QtHost::mouseLeft() {
 
 void QtHost::resizedByUser(int width, int height) {
   if (!runtime_ || ended_ || !form_) return;
-  const QSize size(width, height);
+  QSize size(width, height);
+  // A window system may pass over the window's maximum size (one without a window manager,
+  // or a tool that resizes the window directly): the window goes back inside its bound at
+  // once, before anything is drawn at the size it was given, and the form sees the bound.
+  const QSize bound = window_->maximumSize();
+  if (size.width() > bound.width() || size.height() > bound.height()) {
+    size = size.boundedTo(bound);
+    window_->resize(size);
+    width = size.width();
+    height = size.height();
+  }
   // Our own resizes bring the window to the form's size: nothing to report.
   if (size == clientPixels(*form_)) {
     refusedSize_ = QSize();
@@ -215,8 +226,15 @@ void QtHost::adoptForm(Form& form) {
   QPalette pal = window_->palette();
   pal.setColor(QPalette::Window, toQColor(form.BackColor));
   window_->setPalette(pal);
+  window_->setMaximumSize(sizeBound());
   fitClientArea();
   window_->update();
+}
+
+QSize QtHost::sizeBound() const {
+  QSize bound(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (const QScreen* screen = window_->screen()) bound = screen->availableGeometry().size();
+  return form_ ? bound.expandedTo(clientPixels(*form_)) : bound;
 }
 
 void QtHost::fitClientArea() {

@@ -56,6 +56,12 @@ class QtHost : public Host {
   // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
   std::int64_t paused() const { return logical_ ? logical_->paused() : 0; }
 
+  // The largest client area (logical pixels) the window takes, whatever the user or the
+  // window system asks: the available area of its screen, and never less than the form
+  // on view. A screen that keeps the size it is given (the how-to pages) is drawn at most
+  // that large, so its memory stays within a few times the design size's.
+  QSize sizeBound() const;
+
   // Window area (logical pixels) asked to repaint since the window last painted.
   const QRegion& pendingDamage() const { return damage_; }
 
