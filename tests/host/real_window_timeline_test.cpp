@@ -39,8 +39,11 @@ struct Tick {
 struct Timeline : rt::Observer {
   std::vector<Tick> ticks;
   std::vector<rt::Input> inputs;
+  // The window's event loop ends once a tick at this logical time or later has run.
+  std::int64_t stopAt = INT64_MAX;
   void tick(const rt::Control& timer, std::int64_t t) override {
     ticks.push_back({timer.form().name() + "." + timer.displayName(), t});
+    if (t >= stopAt) QCoreApplication::exit(0);
   }
   void input(const rt::Input& i) override { inputs.push_back(i); }
 };
@@ -94,8 +97,8 @@ bool crossesRevolve(const rt::Runtime& runtime) {
 // takes the cursor out of the window and lets the course run on.
 class Player {
  public:
-  Player(rt::qt::QtHost& host, rt::Runtime& runtime, std::vector<Report> reports)
-      : host_(host), runtime_(runtime), reports_(std::move(reports)) {}
+  Player(rt::qt::QtHost& host, rt::Runtime& runtime, Timeline& timeline, std::vector<Report> reports)
+      : host_(host), runtime_(runtime), timeline_(timeline), reports_(std::move(reports)) {}
 
   void start() { next(); }
   std::int64_t crossesFrom() const { return crossesFrom_; }
@@ -128,11 +131,12 @@ class Player {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&w, &leave);
     crossesFrom_ = runtime_.now();
-    QTimer::singleShot(static_cast<int>(kAmongTheCrossesMs), Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
+    timeline_.stopAt = crossesFrom_ + kAmongTheCrossesMs;
   }
 
   rt::qt::QtHost& host_;
   rt::Runtime& runtime_;
+  Timeline& timeline_;
   std::vector<Report> reports_;
   std::size_t i_ = 0;
   std::int64_t crossesFrom_ = -1;
@@ -174,7 +178,7 @@ TEST(RealWindowTimeline, SixtySecondsAmongTheCrossesTickExactlyAsTheDriver) {
   runtime.observe(&window);
   host.attach(runtime);
   program.start();
-  Player player(host, runtime, readReports(SORORI_WINNING_RUN));
+  Player player(host, runtime, window, readReports(SORORI_WINNING_RUN));
   player.start();
   ASSERT_EQ(host.exec(), 0);
   const std::int64_t end = runtime.now();
