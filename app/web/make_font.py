@@ -6,14 +6,17 @@ the game and its page show, renamed as a derived font, with its licence beside i
 
 The characters are every printable ASCII character and every other character inside a
 string literal (C++, JavaScript) or the text (HTML) of the FILEs. OUT_DIR receives
-sorori-gothic.woff, LICENSE.txt (the font's licence, from the Debian package) and
-README.txt (what the font is and how to put the original face in its place).
+sorori-gothic.woff, LICENSE.txt (the font's licence, from the Debian package),
+README.txt (what the font is and how to put the original face in its place) and
+metrics.js (the face's line metrics as the desktop's font engine reads them: the
+OS/2 table's Windows ascent and descent, in units of its em).
 
 The licence of the original face asks a derived font to be renamed (no name of the
 original in its font or file names), to ship under the same licence, and to tell how to
 replace it with the original; this does all three.
 """
 
+import json
 import os
 import re
 import sys
@@ -93,6 +96,12 @@ def main(argv):
     missing = sorted(ch for ch in chars if ord(ch) not in cmap)
     if missing:
         sys.exit("make_font.py: the face has no glyph for " + " ".join(f"U+{ord(c):04X}" for c in missing))
+    os2 = font["OS/2"]
+    if os2.fsSelection & (1 << 7):  # USE_TYPO_METRICS
+        ascent, descent = os2.sTypoAscender, -os2.sTypoDescender
+    else:
+        ascent, descent = os2.usWinAscent, os2.usWinDescent
+    metrics = {"unitsPerEm": font["head"].unitsPerEm, "ascent": ascent, "descent": descent}
     original = font["name"].getDebugName(1)
     version = font["name"].getDebugName(5)
 
@@ -112,6 +121,9 @@ def main(argv):
     font.flavor = "woff"
     font.save(os.path.join(out_dir, FILE))
 
+    with open(os.path.join(out_dir, "metrics.js"), "w", encoding="utf-8") as f:
+        f.write("// The line metrics of the page's font, in units of its em.\n"
+                f"const SORORI_FONT_METRICS = {json.dumps(metrics)};\n")
     with open(os.path.join(out_dir, "LICENSE.txt"), "w", encoding="utf-8") as f:
         f.write(licence_text(copyright_path))
     with open(os.path.join(out_dir, "README.txt"), "w", encoding="utf-8") as f:

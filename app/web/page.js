@@ -31,7 +31,7 @@
 
   // Every text of the game is drawn in the shipped face: wait for it before the first frame.
   await document.fonts.load(`16px "${family}"`, 'ソロリメイズ');
-  const host = new SororiCanvasHost(canvas, page, family);
+  const host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
   const module = await createSororiModule({sororiHost: host});
   const start = () => {
     ended.hidden = true;

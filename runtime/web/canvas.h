@@ -34,6 +34,9 @@ class Canvas {
   // The picture stretched over `r`; `smooth` where its pixels do not map to whole device
   // pixels.
   virtual void picture(const DeviceRect& r, const Picture& picture, bool smooth) = 0;
+  // A picture that may be drawn soon (a hidden page of the screen on view): the canvas
+  // may fetch it ahead.
+  virtual void prepare(const Picture& /*picture*/) {}
 };
 
 }  // namespace rt::web

@@ -20,12 +20,14 @@ class SororiCanvasHost {
   static POINTER_LEAVE = 3;
 
   // `page` shows the caption, icon and end: {caption(text), icon(url), ended()}.
-  // `fontFamily` names the face every text is drawn in.
-  constructor(canvas, page, fontFamily) {
+  // `fontFamily` names the face every text is drawn in, `fontMetrics` its line metrics
+  // ({unitsPerEm, ascent, descent}, as the desktop's font engine reads them).
+  constructor(canvas, page, fontFamily, fontMetrics) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', {alpha: false});
     this.page = page;
     this.fontFamily = fontFamily;
+    this.fontMetrics = fontMetrics;
     this.module = null;
     this.images = new Map();
     this.frameRequest = 0;
@@ -157,10 +159,11 @@ class SororiCanvasHost {
     return `${weight >= 600 ? 'bold ' : ''}${size}px "${this.fontFamily}"`;
   }
 
-  // Lines of text in a box: one line below the other, each as high as the face's ascent
-  // and descent; from the top of the box or centred in it; each line aligned on its own.
-  // Where `condense` holds and the widest line does not fit, the text is narrowed by
-  // whole percents, to half its width at most; its height and place stay.
+  // Lines of text in a box, as the desktop window lays them out: one line below the
+  // other, each as high as the face's ascent and descent; from the top of the box or
+  // centred in it; each line aligned on its own; baselines on whole pixels. Where
+  // `condense` holds and the widest line does not fit, the text is narrowed by whole
+  // percents, to half its width at most; its height and place stay.
   text(x, y, w, h, text, size, weight, colour, align, middle, condense) {
     const ctx = this.ctx;
     ctx.font = this.font(size, weight);
@@ -176,35 +179,21 @@ class SororiCanvasHost {
       while (s > 50 && (natural * s) / 100 > w) --s;
       stretch = s / 100;
     }
-    const m = this.metrics(size, weight);
-    const lineHeight = m.ascent + m.descent;
-    const total = lines.length * lineHeight;
-    const top = middle ? y + Math.round((h - total) / 2) : y;
+    const m = this.fontMetrics;
+    const ascent = (m.ascent * size) / m.unitsPerEm;
+    const lineHeight = ((m.ascent + m.descent) * size) / m.unitsPerEm;
+    const top = middle ? y + (h - lines.length * lineHeight) / 2 : y;
     lines.forEach((line, i) => {
       const lw = widths[i] * stretch;
       let lx = x;
       if (align === 1) lx = x + w - lw;
       else if (align === 2) lx = x + (w - lw) / 2;
       ctx.save();
-      ctx.translate(Math.round(lx), top + i * lineHeight + m.ascent);
+      ctx.translate(Math.round(lx), Math.round(top + i * lineHeight + ascent));
       if (stretch !== 1) ctx.scale(stretch, 1);
       ctx.fillText(line, 0, 0);
       ctx.restore();
     });
-  }
-
-  // Ascent and descent of the face at `size` device pixels, in whole pixels.
-  metrics(size, weight) {
-    const key = `${size}/${weight}`;
-    this.metricCache ??= new Map();
-    let m = this.metricCache.get(key);
-    if (!m) {
-      this.ctx.font = this.font(size, weight);
-      const t = this.ctx.measureText('');
-      m = {ascent: Math.ceil(t.fontBoundingBoxAscent), descent: Math.ceil(t.fontBoundingBoxDescent)};
-      this.metricCache.set(key, m);
-    }
-    return m;
   }
 
   // A picture from the site's files: a resource ":/assets/x.png" is the file assets/x.png.

@@ -18,6 +18,7 @@ EM_JS(void, sorori_js_text, (int x, int y, int w, int h, const char* text, int l
 EM_JS(void, sorori_js_picture_resource, (int x, int y, int w, int h, const char* name, int length, int smooth), {
   Module.sororiHost.pictureResource(x, y, w, h, UTF8ToString(name, length), !!smooth);
 });
+EM_JS(void, sorori_js_prepare, (const char* name, int length), { Module.sororiHost.image(UTF8ToString(name, length)); });
 EM_JS(void, sorori_js_picture_pixels, (int x, int y, int w, int h, const unsigned* argb, int pw, int ph, int smooth), {
   Module.sororiHost.picturePixels(x, y, w, h, HEAPU32.subarray(argb >> 2, (argb >> 2) + pw * ph), pw, ph, !!smooth);
 });
@@ -58,6 +59,10 @@ void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {
   } else if (!p.resource.empty()) {
     sorori_js_picture_resource(r.x, r.y, r.w, r.h, p.resource.data(), length(p.resource), smooth ? 1 : 0);
   }
+}
+
+void JsCanvas::prepare(const Picture& p) {
+  if (!p.resource.empty()) sorori_js_prepare(p.resource.data(), length(p.resource));
 }
 
 void JsPage::screen(const std::string& name) { sorori_js_screen(name.data(), length(name)); }

@@ -14,6 +14,7 @@ class JsCanvas : public Canvas {
   void fill(const DeviceRect& r, Colour c) override;
   void text(const TextRun& run) override;
   void picture(const DeviceRect& r, const Picture& picture, bool smooth) override;
+  void prepare(const Picture& picture) override;
 };
 
 class JsPage : public Page {

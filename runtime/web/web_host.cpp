@@ -133,6 +133,9 @@ void WebHost::adoptForm(Form& form) {
   page_.clientSize(form.clientWidth() / kTwipsPerPixel, form.clientHeight() / kTwipsPerPixel, device);
   damage_.clear();
   addDamage(device);
+  for (const auto& c : form.controls()) {
+    if (c->kind() == ControlKind::Image && !c->picture().empty()) canvas_.prepare(c->picture());
+  }
 }
 
 void WebHost::formShown(Form& form) {

@@ -236,18 +236,23 @@ class Session:
         self.browser.screenshot(os.path.join(self.shot_dir, f"page-{name}.png"))
         if reference is None:
             return
-        page = canvas_image(self.browser)
         ref = read_ppm(os.path.join(self.ref_dir, f"{reference}.ppm"))
-        problems = compare(page, ref, self.reference["screens"][reference])
+        for attempt in range(3):
+            # A picture comes over the network the first time: it is drawn once it is there.
+            page = canvas_image(self.browser)
+            problems = compare(page, ref, self.reference["screens"][reference])
+            if not problems:
+                break
+            time.sleep(0.3)
         if problems:
             write_ppm(os.path.join(self.shot_dir, f"canvas-{name}.ppm"), page)
         self.check(not problems, f"{name} against the window's {reference}: " + "; ".join(problems[:6]))
 
-    def play(self, path, stop_at_dump=None):
-        """Plays a stored run into the canvas in real time: each report at its time on the
-        run's clock, every pointer event a real one. Returns after the last command, or at
-        dump number `stop_at_dump` (counted from 1)."""
-        events, t, dumps = [], 0, 0
+    @staticmethod
+    def segments(path):
+        """The stored run as its stretches between dumps: lists of (ms from the stretch's
+        start, mouse event kind, x, y twips)."""
+        segs, events, t = [], [], 0
         with open(path, encoding="utf-8") as f:
             for line in f:
                 words = line.split("#", 1)[0].split()
@@ -264,11 +269,21 @@ class Session:
                     x, y = int(words[1]), int(words[2])
                     events += [(t, "mouseMoved", x, y), (t, "mousePressed", x, y), (t, "mouseReleased", x, y)]
                 elif op == "dump":
-                    dumps += 1
-                    if dumps == stop_at_dump:
-                        break
+                    segs.append((events, t))
+                    events, t = [], 0
                 else:
                     raise ValueError(f"{path}: the page test does not play {op!r}")
+        segs.append((events, t))
+        return segs
+
+    def play(self, segs):
+        """Plays stretches of a stored run into the canvas one after the other in real
+        time, each pointer event a real one at its time on the run's clock. Returns when
+        the last event is sent and answered."""
+        events, base = [], 0
+        for seg, length in segs:
+            events += [(base + at, kind, x, y) for at, kind, x, y in seg]
+            base += length
         start = time.monotonic() + 0.05
         sent = []
         for at, kind, x, y in events:
@@ -280,9 +295,10 @@ class Session:
                 time.sleep(left - 0.002 if left > 0.003 else 0)
             px, py = self.page_point(x, y)
             sent.append(self.browser.mouse(kind, px, py, wait=False))
+        late = time.monotonic() - (start + (events[-1][0] / 1000.0 if events else 0))
         for ident in sent:
             self.browser.answer(ident)
-        return (t + 50) / 1000.0
+        return late
 
 
 def run(site, ref_dir, scenario_dir, shot_dir):
@@ -311,10 +327,85 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         s.check(icon == [48, 48], f"the page's icon is 48 x 48 (it is {icon})")
         time.sleep(3.0)  # the heading slides in
         s.shoot("title", "title")
+        win(s, os.path.join(scenario_dir, "solver", "winning_run.scn"))
+        lose(s, os.path.join(scenario_dir, "solver", "losing_run.scn"))
+        howto(s)
     finally:
         browser.close()
         server.shutdown()
     return s
+
+
+def win(s, path):
+    """The stored winning run from the title: ＳＴＡＲＴ, the S mark, the maze, the E mark;
+    the clear screen with the run's seconds; back to the title by itself."""
+    segs = s.segments(path)
+    # Every stretch up to the click on the E mark, in one go: the run must not pause.
+    last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
+    late = s.play(segs[:last + 1])
+    s.check(late < 0.05, f"the run's last report went out {late * 1000:.0f} ms late")
+    if not s.wait_screen("ゲームクリア", timeout=3):
+        return
+    cleared = time.monotonic()
+    s.passed += 1
+    time.sleep(max(0.0, cleared + 6.0 - time.monotonic()))  # CLEAR TIME and the seconds are shown
+    s.shoot("clear", "clear")
+    if s.wait_screen("タイトル", timeout=5):
+        s.passed += 1
+        s.check(time.monotonic() - cleared > 7.5, "the clear screen stays its 8000 ms")
+    time.sleep(3.0)
+    s.shoot("title-again", "title")
+
+
+def lose(s, path):
+    """The stored lost runs: a wall touched after the S mark, "YES" for a fresh course, a
+    wall again, "NO" ends the program; the page offers to start again."""
+    segs = s.segments(path)
+    s.play(segs[:1])
+    if not s.wait_screen("ゲームオーバー"):
+        return
+    s.passed += 1
+    s.shoot("gameover", "gameover")
+    s.play(segs[1:2])  # YES
+    if s.wait_screen("ソロリメイズ"):
+        s.passed += 1
+        s.shoot("course-after-yes", "course")
+    s.play(segs[2:3])
+    if not s.wait_screen("ゲームオーバー"):
+        return
+    s.play(segs[3:4])  # NO
+    try:
+        s.browser.wait_for("document.body.dataset.state === 'ended'", what="the end of the program")
+        s.passed += 1
+    except DevToolsError as e:
+        s.check(False, str(e))
+        return
+    s.shoot("ended")
+    s.check(s.browser.evaluate("document.getElementById('client').hidden"), "the canvas is gone at the end")
+    s.check(s.browser.evaluate("getComputedStyle(document.getElementById('ended')).display") != "none",
+            "the page says the game has ended")
+    r = s.browser.evaluate("(() => { const r = document.getElementById('again').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+        s.browser.mouse(kind, r[0], r[1])
+    if s.wait_screen("タイトル"):
+        s.passed += 1
+        time.sleep(3.0)
+        s.shoot("title-restarted", "title")
+
+
+def howto(s):
+    """The eight how-to pages from "操作説明", "次へ" page by page, to a fresh course."""
+    clicks = s.reference["clicks"]
+    s.click(*clicks["howto"])
+    for page in range(1, 9):
+        if not s.wait_screen("操作説明"):
+            return
+        s.shoot(f"howto{page}", f"howto{page}")
+        s.click(*clicks["next"])
+    if s.wait_screen("ソロリメイズ"):
+        s.passed += 1
+        s.shoot("course", "course")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
