@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/runtime.h"
+#include "tools/scenario/reader.h"
 
 namespace {
 
@@ -56,25 +57,24 @@ struct Report {
   bool click;
 };
 
-// The reports of a scenario of ticks, waits, moves and clicks (dumps and comments skipped).
+// The reports of a scenario of ticks, waits, moves and clicks (dumps skipped).
 std::vector<Report> readReports(const std::string& path) {
+  using sorori::scenario::Verb;
   std::ifstream in(path);
+  auto script = sorori::scenario::readScript(in, path);
+  if (const auto* f = std::get_if<sorori::scenario::Fault>(&script)) {
+    ADD_FAILURE() << path << ": " << f->describe();
+    return {};
+  }
   std::vector<Report> out;
   std::int64_t t = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::string cmd;
-    if (!(words >> cmd)) continue;
-    std::int64_t a = 0, b = 0;
-    if (cmd == "tick" && words >> a) {
-      t += a * rt::Runtime::kMinimumTimerPeriodMs;
-    } else if (cmd == "wait" && words >> a) {
-      t += a;
-    } else if ((cmd == "move" || cmd == "click") && words >> a >> b) {
-      out.push_back({t, static_cast<int>(a), static_cast<int>(b), cmd == "click"});
-    } else if (cmd != "dump") {
-      ADD_FAILURE() << path << ": cannot read " << line;
+  for (const sorori::scenario::Command& c : std::get<std::vector<sorori::scenario::Command>>(script)) {
+    if (c.verb == Verb::Tick || c.verb == Verb::Wait) {
+      t += c.spanMs();
+    } else if (c.verb == Verb::Move || c.verb == Verb::Click) {
+      out.push_back({t, c.x, c.y, c.verb == Verb::Click});
+    } else if (c.verb != Verb::Dump) {
+      ADD_FAILURE() << path << ": line " << c.line << ": " << sorori::scenario::verbName(c.verb) << " is not played";
     }
   }
   return out;
