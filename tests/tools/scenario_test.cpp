@@ -22,6 +22,8 @@ TEST(ScenarioLanguage, ReadsEveryCommandAndItsArguments) {
   } rows[] = {
       {"tick 3", {Verb::Tick, 1, 3}},
       {"wait 0", {Verb::Wait, 1, 0}},
+      {"tick 225000", {Verb::Tick, 1, 225000}},  // one hour
+      {"wait 3600000", {Verb::Wait, 1, 3600000}},
       {"  wait\t007  # a comment", {Verb::Wait, 1, 7}},
       {"move -15 30\r", {Verb::Move, 1, 0, -15, 30}},
       {"click -2147483648 2147483647", {Verb::Click, 1, 0, std::numeric_limits<int>::min(), 2147483647}},
@@ -49,6 +51,21 @@ TEST(ScenarioLanguage, TickAndWaitSpanVirtualTime) {
   EXPECT_EQ(std::get<Command>(parseLine("move 5 5", 1)).spanMs(), 0);
 }
 
+TEST(ScenarioLanguage, LongWaitsAreWrittenWithinTheBound) {
+  for (const std::int64_t ms : {std::int64_t{0}, std::int64_t{1}, kMaxSpanMs, kMaxSpanMs + 1, std::int64_t{1} << 40}) {
+    std::istringstream in(waitLines(ms));
+    const auto script = readScript(in, "s");
+    ASSERT_TRUE(std::holds_alternative<std::vector<Command>>(script)) << std::get<Fault>(script).describe();
+    std::int64_t total = 0;
+    for (const Command& c : std::get<std::vector<Command>>(script)) {
+      EXPECT_EQ(c.verb, Verb::Wait);
+      EXPECT_GT(c.count, 0);
+      total += c.spanMs();
+    }
+    EXPECT_EQ(total, ms);
+  }
+}
+
 // Each fault names the command and what is wrong, in one line, its text shown safely.
 TEST(ScenarioLanguage, FaultsNameTheCommandAndTheFault) {
   struct Row {
@@ -63,11 +80,14 @@ TEST(ScenarioLanguage, FaultsNameTheCommandAndTheFault) {
       {"wait 10ms", "wait: \"10ms\" is not a whole number"},
       {"click a 1", "click: \"a\" is not a whole number"},
       {"move 1 +2", "move: \"+2\" is not a whole number"},
-      {"tick 0", "tick: 0 is out of range: 1 to " + std::to_string(kMaxTicks) + " periods"},
+      {"tick 0", "tick: 0 is out of range: 1 to 225000 periods (one hour at most)"},
+      {"tick 225001", "tick: 225001 is out of range: 1 to 225000 periods (one hour at most)"},
+      {"wait 3600001", "wait: 3600001 is out of range: 0 to 3600000 ms (one hour at most)"},
+      {"wait 1099511627776", "wait: 1099511627776 is out of range: 0 to 3600000 ms (one hour at most)"},
       {"resize -1 100", "resize: -1 is out of range: 0 to 2147483647"},
       {"move 2147483648 0", "move: 2147483648 is out of range: -2147483648 to 2147483647"},
-      {"wait 99999999999999999999", "wait: \"99999999999999999999\" is out of range: 0 to " +
-                                        std::to_string(kMaxSpanMs) + " ms"},
+      {"wait 99999999999999999999",
+       "wait: \"99999999999999999999\" is out of range: 0 to 3600000 ms (one hour at most)"},
       {"\x1b[2Jdump", "unknown command \"\\x1b[2Jdump\""},
       {"\xEF\xBB\xBF" "dump", "the line holds a byte-order mark: \"\\xef\\xbb\\xbfdump\""},
       {"du\0mp"s, "the line holds a NUL byte: \"du\\x00mp\""},

@@ -51,7 +51,7 @@ TEST(ScriptDriver, FaultLinesAreShortAndSafeToShow) {
        "sorori-script: line 2: the line is longer than " + std::to_string(scenario::kMaxLineBytes) + " bytes\n"},
       {"dump\nwait " + std::string(1'000'000, '9') + "\n",
        "sorori-script: line 2: wait: \"" + std::string(60, '9') + "…\" is out of range: 0 to " +
-           std::to_string(scenario::kMaxSpanMs) + " ms\n"},
+           std::to_string(scenario::kMaxSpanMs) + " ms (one hour at most)\n"},
       {"\x1b[2J\x1b[31mclose\n", "sorori-script: line 1: unknown command \"\\x1b[2J\\x1b[31mclose\"\n"},
       {"\xEF\xBB\xBF" "dump\n", "sorori-script: line 1: the line holds a byte-order mark: \"\\xef\\xbb\\xbfdump\"\n"},
       {"wait 5\ndu\0mp\n"s, "sorori-script: line 2: the line holds a NUL byte: \"du\\x00mp\"\n"},
@@ -142,6 +142,24 @@ TEST(ScriptDriver, AfterTheEndOnlyDumpIsAllowed) {
     const ScriptResult res = runScenario(std::string("close\n") + cmd + "\n");
     EXPECT_EQ(res.exitCode, 2) << cmd;
     EXPECT_NE(res.err.find("line 2"), std::string::npos) << res.err;
+  }
+}
+
+// One tick or wait spans at most an hour of virtual time; longer stretches take several.
+TEST(ScriptDriver, AnHourPerTickOrWait) {
+  const ScriptResult ok = runScenario("wait 3600000\ndump\ntick 225000\ndump\n");
+  ASSERT_EQ(ok.exitCode, 0) << ok.err;
+  ASSERT_EQ(ok.dumps.size(), 2u);
+  EXPECT_EQ(ok.dumps[0]["t_ms"].asInt(), 3'600'000);
+  EXPECT_EQ(ok.dumps[1]["t_ms"].asInt(), 7'200'000);
+  EXPECT_EQ(ok.dumps[1]["screen"].asString(), "タイトル");
+
+  for (const char* line : {"wait 3600001", "tick 225001", "wait 1099511627776", "tick 2147483648"}) {
+    const ScriptResult res = runScenario(std::string("dump\n") + line + "\ndump\n");
+    EXPECT_EQ(res.exitCode, 2) << line;
+    EXPECT_EQ(res.dumps.size(), 1u) << line;
+    EXPECT_NE(res.err.find("line 2: " + std::string(line).substr(0, 4) + ": "), std::string::npos) << res.err;
+    EXPECT_NE(res.err.find("(one hour at most)"), std::string::npos) << res.err;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/scenario/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -26,8 +27,8 @@ struct Syntax {
 };
 
 constexpr Syntax kSyntax[] = {
-    {"tick", Verb::Tick, 1, "N", 1, kMaxTicks, " periods"},
-    {"wait", Verb::Wait, 1, "MS", 0, kMaxSpanMs, " ms"},
+    {"tick", Verb::Tick, 1, "N", 1, kMaxTicks, " periods (one hour at most)"},
+    {"wait", Verb::Wait, 1, "MS", 0, kMaxSpanMs, " ms (one hour at most)"},
     {"move", Verb::Move, 2, "X Y", kIntMin, kIntMax},
     {"press", Verb::Press, 0, ""},
     {"release", Verb::Release, 0, ""},
@@ -80,6 +81,12 @@ std::int64_t Command::spanMs() const {
 }
 
 std::string Fault::describe() const { return line > 0 ? "line " + std::to_string(line) + ": " + what : what; }
+
+std::string waitLines(std::int64_t ms) {
+  std::string out;
+  for (; ms > 0; ms -= std::min(ms, kMaxSpanMs)) out += "wait " + std::to_string(std::min(ms, kMaxSpanMs)) + "\n";
+  return out;
+}
 
 std::variant<Blank, Command, Fault> parseLine(std::string_view text, std::int64_t line) {
   const auto fault = [&](std::string what) { return Fault{line, std::move(what)}; };

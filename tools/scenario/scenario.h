@@ -3,8 +3,8 @@
 // The scenario language: one command per line, read by the headless driver and by the
 // real-window replay alike.
 //
-//   tick N        advance time by N minimum timer periods (1 <= N)
-//   wait MS       advance time by MS milliseconds (0 <= MS)
+//   tick N        advance time by N minimum timer periods (1 <= N <= kMaxTicks)
+//   wait MS       advance time by MS milliseconds (0 <= MS <= kMaxSpanMs)
 //   move X Y      one mouse-move report at (X, Y) twips of the client area
 //   press         left button down at the cursor
 //   release       left button up at the cursor
@@ -14,8 +14,7 @@
 //   dump          the program's state
 //
 // `#` starts a comment; blank lines are ignored. Words are separated by blanks; numbers
-// are decimal integers with an optional leading minus. A single `tick` or `wait` spans at
-// most kMaxSpanMs of virtual time.
+// are decimal integers with an optional leading minus.
 
 #include <cstdint>
 #include <string>
@@ -28,8 +27,10 @@ namespace sorori::scenario {
 
 // One `tick` is the runtime's minimum timer period.
 inline constexpr std::int64_t kTickMs = rt::Runtime::kMinimumTimerPeriodMs;
-// The longest stretch of virtual time one `tick` or `wait` may span.
-inline constexpr std::int64_t kMaxSpanMs = std::int64_t{1} << 40;
+// The longest stretch of virtual time one `tick` or `wait` may span: one hour. The driver
+// runs an hour of the course with everything moving in well under a second; a longer
+// stretch is written as several commands.
+inline constexpr std::int64_t kMaxSpanMs = 60 * 60 * 1000;
 inline constexpr std::int64_t kMaxTicks = kMaxSpanMs / kTickMs;
 // A longer line is refused before it is read to its end.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
@@ -62,6 +63,10 @@ struct Fault {
 
 // A line holding nothing but blanks or a comment.
 struct Blank {};
+
+// A wait of `ms` milliseconds (0 <= ms) as script lines, each `wait` within kMaxSpanMs;
+// nothing for 0. For tools that write scripts.
+std::string waitLines(std::int64_t ms);
 
 // Reads line number `line` of a script (without its line feed).
 std::variant<Blank, Command, Fault> parseLine(std::string_view text, std::int64_t line);
