@@ -29,9 +29,11 @@ inline constexpr rt::Font kDefaultFont{kGothic, 9, 400, 128};
 // The large lettering of the title, game-over and clear screens.
 inline constexpr rt::Font kHeadingFont{kGothic, 48, 400, 128};
 
-// A screen's design data with the common frame around its controls.
+// A screen's design data with the common frame around its controls. The four screens
+// with the size rule keep a fixed window; the how-to pages may be resized.
 constexpr rt::FormDesign screenDesign(std::string_view name, std::span<const rt::ControlDesign> controls) {
-  return {name, kWindowCaption, kBackground, kOuterWidth, kOuterHeight, kDefaultFont, controls};
+  return {name,         kWindowCaption, kBackground, kOuterWidth, kOuterHeight, kDefaultFont, controls,
+          name == kHowToScreen ? rt::FormBorder::Sizable : rt::FormBorder::Fixed};
 }
 
 // The one way a screen hands over to the next: load the next screen, show it, then

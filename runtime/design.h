@@ -42,6 +42,11 @@ struct ControlDesign {
   bool enabled = false;        // timer
 };
 
+// How a form's window lets the user size it. A Sizable window takes what the user gives
+// it; a Fixed one tells the window system its size is its design size, so no resize
+// handle, maximise or fullscreen is offered.
+enum class FormBorder { Sizable, Fixed };
+
 // Design data of one form.
 struct FormDesign {
   std::string_view name;       // runtime name, e.g. "タイトル"
@@ -51,6 +56,7 @@ struct FormDesign {
   int height = 0;
   Font font{};             // the form's default font (block captions)
   std::span<const ControlDesign> controls;  // design order
+  FormBorder border = FormBorder::Sizable;
 };
 
 // The window frame adds this much to the client area (outer = client + frame).

@@ -32,7 +32,8 @@ Form::Form(Runtime& runtime, const FormDesign& design)
       runtime_(runtime),
       name_(design.name),
       font_(design.font),
-      fontFace_(design.font.face) {
+      fontFace_(design.font.face),
+      border_(design.border) {
   font_.face = fontFace_;
   controls_.reserve(design.controls.size());
   for (const ControlDesign& cs : design.controls) {

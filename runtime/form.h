@@ -60,6 +60,7 @@ class Form {
   int clientWidth() const { return Width - kFrameWidth; }
   int clientHeight() const { return Height - kFrameHeight; }
   const Font& font() const { return font_; }
+  FormBorder border() const { return border_; }
   const Picture& icon() const { return icon_; }
   void setIcon(Picture p) { icon_ = std::move(p); }
 
@@ -109,6 +110,7 @@ class Form {
   std::string name_;
   Font font_;
   std::string fontFace_;
+  FormBorder border_;
   Picture icon_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> paintOrder_;

@@ -75,6 +75,10 @@ class QtHost::Window : public QWidget {
   }
   void leaveEvent(QEvent*) override { host_.mouseLeft(); }
   void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) host_.keepFixedState();
+  }
   void closeEvent(QCloseEvent* e) override {
     host_.closedByUser();
     // No screen refuses the close; it ends the program once its last screen is gone.
@@ -240,7 +244,26 @@ QSize QtHost::sizeBound() const {
 void QtHost::fitClientArea() {
   if (!form_) return;
   const QSize size = clientPixels(*form_);
+  // The window system learns which sizes the form takes: a fixed form only its own, so
+  // no resize handle, maximise or fullscreen is offered; the hints change in place with
+  // the form on view.
+  const bool fixed = form_->border() == FormBorder::Fixed;
+  const QSize least = fixed ? size : QSize(0, 0);
+  const QSize most = fixed ? size : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (window_->minimumSize() != least) window_->setMinimumSize(least);
+  if (window_->maximumSize() != most) window_->setMaximumSize(most);
+  if (fixed) keepFixedState();
   if (window_->size() != size) window_->resize(size);
+}
+
+void QtHost::keepFixedState() {
+  // A window manager may still maximise or fullscreen a window whose size is fixed (some
+  // offer fullscreen to any window): a fixed form declines both, and the window goes
+  // back where and how large it was.
+  if (!form_ || form_->border() != FormBorder::Fixed) return;
+  const Qt::WindowStates state = window_->windowState();
+  const Qt::WindowStates declined = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (state & declined) window_->setWindowState(state & ~declined);
 }
 
 void QtHost::formShown(Form& form) {

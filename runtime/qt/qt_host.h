@@ -97,6 +97,8 @@ class QtHost : public Host {
   // Caption, icon and client size of the window from the form on view.
   void adoptForm(Form& form);
   void fitClientArea();
+  // Takes a fixed form's window out of a maximised or full-screen state.
+  void keepFixedState();
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;

@@ -1,0 +1,97 @@
+// The window's size hints follow the screen on view: the four screens with the size rule
+// take only their design size, the how-to pages any size; the same window throughout.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "frame/screen_flow.h"
+#include "runtime/qt/qt_host.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void click(QWidget& w, QPointF pos) {
+  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, pos, w.mapToGlobal(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+  }
+}
+
+class WindowHints : public ::testing::Test {
+ protected:
+  WindowHints() {
+    host.attach(runtime);
+    program.start();
+    settle();
+  }
+  ~WindowHints() override {
+    if (!runtime.ended()) runtime.End();
+  }
+  std::string screen() const { return runtime.currentForm() ? runtime.currentForm()->name() : "(none)"; }
+  void expectFixed(const char* where) {
+    const QWidget& w = host.window();
+    EXPECT_EQ(w.minimumSize(), kDesign) << where;
+    EXPECT_EQ(w.maximumSize(), kDesign) << where;
+    EXPECT_EQ(w.size(), kDesign) << where;
+  }
+
+  static constexpr QSize kDesign{657, 477};
+  rt::qt::QtHost host;
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
+};
+
+TEST_F(WindowHints, FixedOnTheSizeRuleScreensResizableOnTheHowToInPlace) {
+  QWidget& w = host.window();
+  const WId id = w.winId();
+  expectFixed("title");
+
+  click(w, QPointF(300, 360));  // "操作説明"
+  settle();
+  ASSERT_EQ(screen(), sorori::kHowToScreen);
+  EXPECT_EQ(w.winId(), id);
+  EXPECT_LT(w.minimumWidth(), kDesign.width());
+  EXPECT_LT(w.minimumHeight(), kDesign.height());
+  EXPECT_GT(w.maximumWidth(), 800);
+  EXPECT_GT(w.maximumHeight(), 600);
+  w.resize(800, 600);
+  settle();
+  EXPECT_EQ(w.size(), QSize(800, 600));
+
+  for (int page = 1; page <= 8; ++page) click(w, QPointF(580, 450));  // "次へ" ... "スタート"
+  settle();
+  ASSERT_EQ(screen(), sorori::kCourseScreen);
+  EXPECT_EQ(w.winId(), id);
+  expectFixed("course after the how-to");
+
+  click(w, QPointF(200, 430));  // bare background: a miss
+  settle();
+  ASSERT_EQ(screen(), sorori::kGameOverScreen);
+  expectFixed("game over");
+}
+
+TEST_F(WindowHints, TheSizeRuleStillAnswersAResizeThatArrivesAnyway) {
+  // A window system that ignores the hints resizes the window all the same; the title's
+  // size rule brings it back, larger or smaller.
+  QWidget& w = host.window();
+  for (const QSize given : {QSize(800, 600), QSize(500, 400), QSize(657, 300)}) {
+    QResizeEvent e(given, w.size());
+    QCoreApplication::sendEvent(&w, &e);
+    settle();
+    EXPECT_EQ(w.size(), kDesign) << given.width() << "x" << given.height();
+    EXPECT_EQ(runtime.currentForm()->Width.get(), 9975);
+    EXPECT_EQ(runtime.currentForm()->Height.get(), 7665);
+  }
+  expectFixed("title after the resizes");
+}
+
+}  // namespace

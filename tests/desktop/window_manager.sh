@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The game's window under a real window manager (openbox) on a private Xvfb: on the
+# screens with the size rule WM_NORMAL_HINTS holds the design size as both minimum and
+# maximum, the manager offers no resize, maximise or fullscreen, and asking for them
+# neither moves nor resizes the window; on the how-to pages the same window is resizable
+# and maximises; the hints change in place as the screens change.
+set -u
+game=$1
+wmstate=$2
+closer=$3
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+require_tools Xvfb openbox xdotool xprop xwininfo
+start_private_xvfb
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wmpid=$!
+trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+"$game" >"$work/game.out" 2>"$work/game.err" &
+gpid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no window"
+sleep 0.5
+
+geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x "," y " " w "x" h}'; }
+hints() { xprop -id "$wid" WM_NORMAL_HINTS; }
+at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
+
+# A screen with the size rule: fixed hints, nothing offered, maximise and fullscreen refused.
+expect_fixed() {
+  local where=$1 h before
+  h=$(hints)
+  grep -q 'program specified minimum size: 657 by 477' <<<"$h" || fail "$where: minimum size: $h"
+  grep -q 'program specified maximum size: 657 by 477' <<<"$h" || fail "$where: maximum size: $h"
+  local actions
+  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
+  for a in _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT; do
+    grep -q "$a" <<<"$actions" && fail "$where: the window manager offers $a"
+  done
+  before=$(geometry)
+  [[ $before == *" 657x477" ]] || fail "$where: window $before"
+  for how in maximize fullscreen; do
+    "$wmstate" "$wid" "$how" || fail "could not ask for $how"
+    sleep 0.5
+    [[ $(geometry) == "$before" ]] || fail "$where: after $how the window went from $before to $(geometry)"
+  done
+  xdotool windowsize "$wid" 900 700
+  sleep 0.5
+  [[ $(geometry) == "$before" ]] || fail "$where: after a resize to 900x700 the window went from $before to $(geometry)"
+  echo "$where: hints 657x477..657x477, no resize or maximise offered, maximise/fullscreen/resize refused: window stays at $before"
+}
+
+expect_fixed "title"
+
+at 326 360  # "操作説明"
+xdotool click 1
+sleep 0.5
+[[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the how-to is not in the same window"
+h=$(hints)
+grep -q 'program specified maximum size: 657 by 477' <<<"$h" && fail "how-to: still fixed: $h"
+xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ || fail "how-to: maximise not offered"
+"$wmstate" "$wid" maximize
+sleep 0.5
+g=$(geometry)
+[[ $g != *" 657x477" ]] || fail "how-to: maximise left the window at $g"
+xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "how-to: not maximised"
+echo "how-to: resizable in place, maximised to $g"
+
+# The how-to pages lead to the course, in the same window, fixed again: the window
+# leaves the maximised state and takes the design size.
+for _ in 1 2 3 4 5 6 7 8; do
+  at 588 448  # "次へ", on the last page "スタート"
+  xdotool click 1
+done
+sleep 0.5
+[[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the course is not in the same window"
+xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && fail "course: still maximised: $(xprop -id "$wid" _NET_WM_STATE)"
+expect_fixed "course"
+
+"$closer" "$wid" || fail "could not send the close command"
+for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+wait "$gpid"; rc=$?; gpid=""
+[[ $rc == 0 ]] || fail "exit status $rc after the close"
+[[ ! -s $work/game.err ]] || fail "the game wrote to stderr: $(cat "$work/game.err")"
+echo "closed: status 0, nothing on stderr"
