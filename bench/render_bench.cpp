@@ -4,23 +4,16 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/program.h"
-#include "frame/screen_flow.h"
+#include "bench/course_on_view.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
 
 namespace {
 
-struct Course {
-  sorori::HeadlessProgram program;
-  rt::Runtime& runtime = program.runtime();
-  rt::Form* form = nullptr;
+// The course on view and an image of its client area to paint into.
+struct Course : CourseOnView {
   QImage image{657, 477, QImage::Format_RGB32};
-  Course() {
-    sorori::SwitchScreen(*runtime.currentForm(), sorori::kCourseScreen);
-    form = runtime.currentForm();
-  }
 };
 
 // Every control of the course, as on the first paint of the screen.

@@ -1,21 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
-#include "frame/screen_flow.h"
-#include "runtime/runtime.h"
+#include "bench/course_on_view.h"
 
 namespace {
 
-// A course screen, opened from the title the way the game does it.
-struct Course {
-  sorori::HeadlessProgram program;
-  rt::Runtime& runtime = program.runtime();
-  rt::Form* form = nullptr;
-  Course() {
-    sorori::SwitchScreen(*runtime.currentForm(), sorori::kCourseScreen);
-    form = runtime.currentForm();
-  }
-};
+using Course = CourseOnView;
 
 // One 16 ms period with the gates, both crosses and the clock running: the heaviest tick.
 void BM_CourseTickAllMotion(benchmark::State& state) {

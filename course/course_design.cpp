@@ -45,18 +45,15 @@ constexpr ControlDesign label(std::string_view name, int index, int left, int to
   return s;
 }
 
-constexpr ControlDesign timeCaption(std::string_view name, int index, int left, int top, int width, int height,
-                                  rt::Colour colour, std::string_view caption) {
-  ControlDesign s = label(name, index, left, top, width, height, colour, caption);
+// The TIME caption: the label's text in 18 pt from its left edge.
+constexpr ControlDesign timeCaption(ControlDesign s) {
   s.font = kGothic18;
   s.alignment = rt::Alignment::Left;
   return s;
 }
 
-// White box with a sunken border; the seconds stand at its right edge.
-constexpr ControlDesign timeBox(std::string_view name, int index, int left, int top, int width, int height,
-                              rt::Colour colour, std::string_view caption) {
-  ControlDesign s = label(name, index, left, top, width, height, colour, caption);
+// The TIME box, white with a sunken border; the seconds stand at its right edge.
+constexpr ControlDesign timeBox(ControlDesign s) {
   s.font = kGothic18;
   s.alignment = rt::Alignment::Right;
   s.border = rt::BorderStyle::FixedSingle;
@@ -165,8 +162,8 @@ constexpr std::array kCourseDesign{
     label("Label5", -1, 600, 3600, 495, 495, kBackground, ""),
     label("Label4", -1, 240, 4920, 495, 495, kBackground, ""),
     label("Label1", -1, 2880, 240, 255, 5655, kBackground, ""),
-    timeBox("Label8", -1, 5280, 6480, 1095, 495, 0x00FFFFFF, "0"),
-    timeCaption("Label7", -1, 4320, 6600, 855, 375, kBackground, "TIME"),
+    timeBox(label("Label8", -1, 5280, 6480, 1095, 495, kWhite, "0")),
+    timeCaption(label("Label7", -1, 4320, 6600, 855, 375, kBackground, "TIME")),
     // Timers: name, Interval (ms)
     timer("Timer24", 1),
     timer("Timer16", 1),

@@ -88,37 +88,22 @@ TEST_F(CourseRun, EveryDeadlyKindIsHarmlessBeforeTheStartAndLosesDuringTheRun) {
   }
 }
 
-TEST_F(CourseRun, BackgroundClickLosesAtAnyTime) {
-  struct Case {
-    const char* when;
-    bool run;
-    Point at;
-  };
-  const Case cases[] = {
-      {"before the start, in the maze", false, {600, 300}},
-      {"before the start, below the band", false, kBelowBand},
-      {"during the run, in the maze", true, {600, 300}},
-      {"during the run, below the band", true, {9000, 6500}},
-      {"during the run, on the hidden S mark", true, kSMark},
-      {"during the run, the S mark's left part", true, {260, 5890}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.when);
-    if (c.run) startRun();
-    ASSERT_EQ(hitName(c.at), "(background)");
-    click(c.at);
-    EXPECT_EQ(screen(), kGameOverScreen);
-    enterCourse();
-  }
-}
-
-TEST_F(CourseRun, ClicksOnControlsNeverLose) {
+// A click loses on bare background at any time, and never on a control: clicked twice, a
+// control leaves the course on view.
+TEST_F(CourseRun, ClicksLoseOnBareBackgroundOnly) {
+  constexpr const char* kBackground = "(background)";
   struct Case {
     const char* target;
     Point at;
     bool duringRun;
   };
   const Case cases[] = {
+      {kBackground, {600, 300}, false},   // in the maze
+      {kBackground, kBelowBand, false},   // below the band
+      {kBackground, {600, 300}, true},
+      {kBackground, {9000, 6500}, true},
+      {kBackground, kSMark, true},        // on the hidden S mark
+      {kBackground, {260, 5890}, true},   // the S mark's left part
       {"Label4", kZones[0], true},      {"Label14", kZones[9], true},  {"Label17", kUpperArea, true},
       {"Label1", kLeftBarZone, true},   {"Label8", {5500, 6700}, true}, {"Label7", {4500, 6700}, true},
       {"Command20", kEMark, true},      {"Command6", kSecondPMark, true},
@@ -126,12 +111,18 @@ TEST_F(CourseRun, ClicksOnControlsNeverLose) {
       {"Command15", {6500, 2700}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
+    const bool background = std::string_view(c.target) == kBackground;
+    SCOPED_TRACE(testing::Message() << c.target << " at " << c.at.x << "," << c.at.y
+                                    << (c.duringRun ? " during the run" : " before the start"));
     if (c.duringRun) startRun();
     ASSERT_EQ(hitName(c.at), c.target);
     click(c.at);
-    click(c.at);
-    EXPECT_TRUE(onCourse());
+    if (background) {
+      EXPECT_EQ(screen(), kGameOverScreen);
+    } else {
+      click(c.at);
+      EXPECT_TRUE(onCourse());
+    }
     enterCourse();
   }
 }
