@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/program.h"
@@ -19,6 +20,7 @@
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
 #include "tests/support/scenario.h"
+#include "tools/scenario/reader.h"
 
 namespace sorori {
 namespace {
@@ -42,26 +44,31 @@ struct Gesture {
 
 // The inputs of a scenario with their instants (dumps and comments left out).
 std::vector<Gesture> gestures(const std::string& script) {
-  std::vector<Gesture> out;
+  using scenario::Verb;
   std::istringstream in(script);
+  auto read = scenario::readScript(in, "the script");
+  if (const auto* f = std::get_if<scenario::Fault>(&read)) {
+    ADD_FAILURE() << f->describe();
+    return {};
+  }
+  std::vector<Gesture> out;
   std::int64_t t = 0;
-  for (std::string raw; std::getline(in, raw);) {
-    std::istringstream line(raw.substr(0, raw.find('#')));
-    std::string cmd;
-    if (!(line >> cmd)) continue;
-    std::int64_t a = 0, b = 0;
-    if (cmd == "tick" && line >> a) t += a * rt::Runtime::kMinimumTimerPeriodMs;
-    else if (cmd == "wait" && line >> a) t += a;
-    else if (cmd == "move" && line >> a >> b) out.push_back({Gesture::Kind::Move, t, int(a), int(b)});
-    else if (cmd == "click" && line >> a >> b) {
-      out.push_back({Gesture::Kind::Move, t, int(a), int(b)});
-      out.push_back({Gesture::Kind::Press, t});
-      out.push_back({Gesture::Kind::Release, t});
-    } else if (cmd == "press") out.push_back({Gesture::Kind::Press, t});
-    else if (cmd == "release") out.push_back({Gesture::Kind::Release, t});
-    else if (cmd == "resize" && line >> a >> b) out.push_back({Gesture::Kind::Resize, t, int(a), int(b)});
-    else if (cmd == "close") out.push_back({Gesture::Kind::Close, t});
-    else if (cmd != "dump") ADD_FAILURE() << "unread line: " << raw;
+  for (const scenario::Command& c : std::get<std::vector<scenario::Command>>(read)) {
+    switch (c.verb) {
+      case Verb::Tick:
+      case Verb::Wait: t += c.spanMs(); break;
+      case Verb::Move: out.push_back({Gesture::Kind::Move, t, c.x, c.y}); break;
+      case Verb::Click:
+        out.push_back({Gesture::Kind::Move, t, c.x, c.y});
+        out.push_back({Gesture::Kind::Press, t});
+        out.push_back({Gesture::Kind::Release, t});
+        break;
+      case Verb::Press: out.push_back({Gesture::Kind::Press, t}); break;
+      case Verb::Release: out.push_back({Gesture::Kind::Release, t}); break;
+      case Verb::Resize: out.push_back({Gesture::Kind::Resize, t, c.x, c.y}); break;
+      case Verb::Close: out.push_back({Gesture::Kind::Close, t}); break;
+      case Verb::Dump: break;
+    }
   }
   return out;
 }
