@@ -2,6 +2,12 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
+#include "app/program.h"
+#include "course/course_legend.h"
+#include "frame/screen_flow.h"
 #include "tools/howto_pictures/howto_pictures.h"
 
 namespace {
@@ -29,6 +35,36 @@ TEST(HowToPictures, StoredPicturesMatchTheRendererPixelForPixel) {
       }
     }
     EXPECT_EQ(differing, 0) << "howto" << n << ".png differs first at (" << first.x() << "," << first.y() << ")";
+  }
+}
+
+// Every outline lies around the control its page points at, as the course stands at load:
+// close around a single block or zone, around the centre and all four arms of a cross.
+TEST(HowToPictures, EachOutlineSurroundsItsControl) {
+  namespace legend = sorori::legend;
+  sorori::HeadlessProgram program;
+  const rt::Form& course = program.runtime().Load(sorori::kCourseScreen);
+  const auto middle = [&](std::string_view name) {
+    const rt::Rect b = course.control(name).bounds();
+    return std::pair{b.left + b.width / 2, b.top + b.height / 2};
+  };
+  for (const sorori::HowToOutline& o : sorori::howToOutlines()) {
+    SCOPED_TRACE(testing::Message() << "picture " << o.picture << ": " << o.control);
+    const rt::Rect& r = o.twips;
+    const rt::Rect c = course.control(o.control).bounds();
+    if (legend::entryOf(o.control)->role == legend::Role::CrossCentre) {
+      const legend::Cross& cross = o.control == legend::kBlueCross.centre ? legend::kBlueCross : legend::kRedCross;
+      for (std::string_view part : {cross.centre, cross.arms[0], cross.arms[1], cross.arms[2], cross.arms[3]}) {
+        const auto [x, y] = middle(part);
+        EXPECT_TRUE(r.contains(x, y)) << part;
+      }
+    } else {
+      constexpr int kNear = 30;
+      EXPECT_LE(std::abs(r.left - c.left), kNear);
+      EXPECT_LE(std::abs(r.top - c.top), kNear);
+      EXPECT_LE(std::abs(r.right() - c.right()), kNear);
+      EXPECT_LE(std::abs(r.bottom() - c.bottom()), kNear);
+    }
   }
 }
 

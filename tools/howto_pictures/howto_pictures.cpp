@@ -15,26 +15,22 @@ namespace sorori {
 
 namespace {
 
-struct Outline {
-  int picture;
-  rt::Rect twips;
-};
-
-// What each page's caption points at, in twips of the client area.
+// What each page's caption points at: the control of the course, and the outline drawn
+// around it, in twips of the client area.
 constexpr std::array kOutlines{
-    Outline{1, {255, 5865, 225, 270}},    // S mark
-    Outline{2, {3120, 255, 240, 5625}},   // right half of the bar corridor
-    Outline{3, {2895, 255, 210, 5610}},   // left half of the bar corridor
-    Outline{4, {3360, 5640, 240, 240}},   // first P mark
-    Outline{4, {4560, 5160, 255, 735}},   // red gate
-    Outline{4, {6240, 5160, 255, 735}},   // blue gate
-    Outline{4, {8160, 5145, 255, 750}},   // yellow gate
-    Outline{5, {5265, 5625, 255, 255}},   // second P mark
-    Outline{5, {9360, 4680, 255, 255}},   // black block
-    Outline{6, {3660, 300, 3150, 3180}},  // blue cross
-    Outline{6, {6375, 1455, 3180, 3180}}, // red cross
-    Outline{6, {9360, 4680, 255, 255}},   // the P mark the black block has become
-    Outline{7, {6240, 2400, 375, 375}},   // E mark
+    HowToOutline{1, legend::kSMark, {255, 5865, 225, 270}},
+    HowToOutline{2, legend::kRightBarZone, {3120, 255, 240, 5625}},
+    HowToOutline{3, legend::kLeftBarZone, {2895, 255, 210, 5610}},
+    HowToOutline{4, legend::kFirstPMark, {3360, 5640, 240, 240}},
+    HowToOutline{4, legend::kGates[0].block, {4560, 5160, 255, 735}},
+    HowToOutline{4, legend::kGates[1].block, {6240, 5160, 255, 735}},
+    HowToOutline{4, legend::kGates[2].block, {8160, 5145, 255, 750}},
+    HowToOutline{5, legend::kSecondPMark, {5265, 5625, 255, 255}},
+    HowToOutline{5, legend::kBlackBlock, {9360, 4680, 255, 255}},
+    HowToOutline{6, legend::kBlueCross.centre, {3660, 300, 3150, 3180}},  // the whole cross
+    HowToOutline{6, legend::kRedCross.centre, {6375, 1455, 3180, 3180}},
+    HowToOutline{6, legend::kBlackBlock, {9360, 4680, 255, 255}},  // now the third P mark
+    HowToOutline{7, legend::kEMark, {6240, 2400, 375, 375}},
 };
 
 const QColor kOutlineRed(0xFF, 0x00, 0x00);
@@ -52,6 +48,8 @@ void drawOutline(QPainter& p, const rt::Rect& t) {
 
 }  // namespace
 
+std::span<const HowToOutline> howToOutlines() { return kOutlines; }
+
 QImage renderHowToPicture(int number) {
   if (number < 1 || number > kHowToPictureCount) throw std::out_of_range("no how-to picture " + std::to_string(number));
   HeadlessProgram program;
@@ -61,7 +59,7 @@ QImage renderHowToPicture(int number) {
   }
   QImage img = rt::qt::renderForm(course);
   QPainter p(&img);
-  for (const Outline& o : kOutlines) {
+  for (const HowToOutline& o : kOutlines) {
     if (o.picture == number) drawOutline(p, o.twips);
   }
   p.end();
