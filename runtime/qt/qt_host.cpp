@@ -230,7 +230,6 @@ void QtHost::adoptForm(Form& form) {
   QPalette pal = window_->palette();
   pal.setColor(QPalette::Window, toQColor(form.BackColor));
   window_->setPalette(pal);
-  window_->setMaximumSize(sizeBound());
   fitClientArea();
   window_->update();
 }
@@ -245,11 +244,11 @@ void QtHost::fitClientArea() {
   if (!form_) return;
   const QSize size = clientPixels(*form_);
   // The window system learns which sizes the form takes: a fixed form only its own, so
-  // no resize handle, maximise or fullscreen is offered; the hints change in place with
-  // the form on view.
+  // no resize handle, maximise or fullscreen is offered; a sizable one up to the bound.
+  // The hints change in place with the form on view.
   const bool fixed = form_->border() == FormBorder::Fixed;
   const QSize least = fixed ? size : QSize(0, 0);
-  const QSize most = fixed ? size : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QSize most = fixed ? size : sizeBound();
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
   if (window_->maximumSize() != most) window_->setMaximumSize(most);
   if (fixed) keepFixedState();

@@ -61,11 +61,14 @@ TEST_F(WindowHints, FixedOnTheSizeRuleScreensResizableOnTheHowToInPlace) {
   EXPECT_EQ(w.winId(), id);
   EXPECT_LT(w.minimumWidth(), kDesign.width());
   EXPECT_LT(w.minimumHeight(), kDesign.height());
-  EXPECT_GT(w.maximumWidth(), 800);
-  EXPECT_GT(w.maximumHeight(), 600);
-  w.resize(800, 600);
+  // Up to the bound the host keeps for its screen, larger than the design.
+  EXPECT_EQ(w.maximumSize(), host.sizeBound());
+  EXPECT_GT(w.maximumWidth(), kDesign.width());
+  EXPECT_GT(w.maximumHeight(), kDesign.height());
+  const QSize larger = kDesign + QSize(40, 30);
+  w.resize(larger);
   settle();
-  EXPECT_EQ(w.size(), QSize(800, 600));
+  EXPECT_EQ(w.size(), larger);
 
   for (int page = 1; page <= 8; ++page) click(w, QPointF(580, 450));  // "次へ" ... "スタート"
   settle();
