@@ -1,7 +1,5 @@
 #include "control.h"
 
-#include <algorithm>
-
 #include "form.h"
 #include "runtime.h"
 
@@ -37,11 +35,15 @@ std::string Control::displayName() const {
   return name_ + "(" + std::to_string(index_) + ")";
 }
 
-int Control::period() const { return std::max<int>(Interval, Runtime::kMinimumTimerPeriodMs); }
+void Control::onMouseMove(std::function<void()> h) {
+  form_.runtime().setHandler(*this, Runtime::Handler::MouseMove, std::move(h));
+}
+void Control::onClick(std::function<void()> h) { form_.runtime().setHandler(*this, Runtime::Handler::Click, std::move(h)); }
+void Control::onTimer(std::function<void()> h) { form_.runtime().setHandler(*this, Runtime::Handler::Timer, std::move(h)); }
 
 void Control::setPicture(Picture p) {
   picture_ = std::move(p);
-  if (Visible) form_.damage(bounds());
+  if (Visible) form_.runtime().formDamaged(form_, bounds());
 }
 
 void Control::beforeChange(PropertyId id) {
@@ -54,7 +56,7 @@ void Control::beforeChange(PropertyId id) {
       if (kind_ == ControlKind::Timer) break;
       form_.runtime().controlPlaceChanging(*this);
       // The place it leaves.
-      if (Visible) form_.damage(bounds());
+      if (Visible) form_.runtime().formDamaged(form_, bounds());
       break;
     default:
       break;
@@ -74,10 +76,10 @@ void Control::afterChange(PropertyId id) {
     case PropertyId::Visible:
       if (kind_ == ControlKind::Timer) break;
       form_.runtime().controlPlaceChanging(*this);
-      if (Visible) form_.damage(bounds());
+      if (Visible) form_.runtime().formDamaged(form_, bounds());
       break;
     default:
-      if (kind_ != ControlKind::Timer && Visible) form_.damage(bounds());
+      if (kind_ != ControlKind::Timer && Visible) form_.runtime().formDamaged(form_, bounds());
       break;
   }
 }

@@ -15,8 +15,9 @@ namespace rt {
 class Form;
 
 // One control of a form: a block (push button), a label, an image or a timer.
-// Handlers read and write its properties by plain assignment; every change is
-// reported to the form, which turns it into damage for the host or a timer start/stop.
+// Handlers read and write its properties by plain assignment; every change goes to the
+// runtime, which turns it into damage for the host or a timer start or stop. The runtime
+// keeps the control's handlers and, for a timer, when it ticks next.
 class Control {
  public:
   Control(Form& form, const ControlDesign& design, int designIndex);
@@ -51,23 +52,17 @@ class Control {
   const Picture& picture() const { return picture_; }
   void setPicture(Picture p);
 
-  // Event handlers. A control without a handler still takes the reports routed to it.
-  void onMouseMove(std::function<void()> h) { mouseMove_ = std::move(h); }
-  void onClick(std::function<void()> h) { click_ = std::move(h); }
-  void onTimer(std::function<void()> h) { timer_ = std::move(h); }
-  bool hasMouseMove() const { return bool(mouseMove_); }
-  bool hasClick() const { return bool(click_); }
-
-  // Timers: the effective period, max(Interval, minimum period).
-  int period() const;
-
-  // Property notifications (called by Property).
-  void beforeChange(PropertyId id);
-  void afterChange(PropertyId id);
+  // Event handlers, kept by the runtime. A control without a handler still takes the
+  // reports routed to it.
+  void onMouseMove(std::function<void()> h);
+  void onClick(std::function<void()> h);
+  void onTimer(std::function<void()> h);
 
  private:
-  friend class Runtime;
-  friend class Form;
+  template <typename, typename>
+  friend class Property;
+  void beforeChange(PropertyId id);
+  void afterChange(PropertyId id);
 
   Form& form_;
   ControlKind kind_;
@@ -80,10 +75,6 @@ class Control {
   BorderStyle border_;
   bool transparent_;
   Picture picture_;
-
-  std::function<void()> mouseMove_;
-  std::function<void()> click_;
-  std::function<void()> timer_;
 };
 
 }  // namespace rt

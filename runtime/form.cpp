@@ -35,6 +35,7 @@ Form::Form(Runtime& runtime, const FormDesign& design)
       fontFace_(design.font.face),
       border_(design.border) {
   font_.face = fontFace_;
+  runtime_.formCreated(*this, design.controls.size());
   controls_.reserve(design.controls.size());
   for (const ControlDesign& cs : design.controls) {
     controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
@@ -46,7 +47,17 @@ Form::Form(Runtime& runtime, const FormDesign& design)
   }
 }
 
-Form::~Form() = default;
+Form::~Form() { runtime_.formDestroyed(*this); }
+
+bool Form::loaded() const { return runtime_.isLoaded(*this); }
+bool Form::visible() const { return runtime_.isVisible(*this); }
+
+void Form::onLoad(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Load, std::move(h)); }
+void Form::onResize(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Resize, std::move(h)); }
+void Form::onClick(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Click, std::move(h)); }
+void Form::onMouseMove(std::function<void()> h) {
+  runtime_.setHandler(*this, Runtime::Handler::MouseMove, std::move(h));
+}
 
 Control* Form::findControl(std::string_view name, int index) const {
   for (const auto& c : controls_) {
@@ -106,8 +117,6 @@ void Form::declare(std::string name, std::int32_t& v) {
   variables_.push_back({std::move(name), &v});
 }
 
-void Form::beforeChange(PropertyId) {}
-
 void Form::afterChange(PropertyId id) {
   switch (id) {
     case PropertyId::Width:
@@ -118,15 +127,11 @@ void Form::afterChange(PropertyId id) {
       runtime_.formCaptionChanged(*this);
       break;
     case PropertyId::BackColor:
-      damage({0, 0, Width, Height});
+      runtime_.formDamaged(*this, {0, 0, Width, Height});
       break;
     default:
       break;
   }
-}
-
-void Form::damage(const Rect& r) {
-  if (visible_ && loaded_) runtime_.formDamaged(*this, r);
 }
 
 }  // namespace rt

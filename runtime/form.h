@@ -42,7 +42,8 @@ struct Variable {
 
 // A screen: a window with controls in design order, form-level variables and handlers.
 // A screen class derives from Form, builds its controls from its design table and binds
-// its handlers in its constructor. The runtime creates it (Load) and destroys it (Unload).
+// its handlers in its constructor. The runtime creates it (Load) and destroys it (Unload),
+// and keeps its handlers, its place in the load order and whether it is loaded and shown.
 class Form {
  public:
   Form(Runtime& runtime, const FormDesign& design);
@@ -64,8 +65,8 @@ class Form {
   const Picture& icon() const { return icon_; }
   void setIcon(Picture p) { icon_ = std::move(p); }
 
-  bool loaded() const { return loaded_; }
-  bool visible() const { return visible_; }
+  bool loaded() const;
+  bool visible() const;
 
   // Controls in design order.
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
@@ -84,26 +85,20 @@ class Form {
   const std::vector<Variable>& variables() const { return variables_; }
   std::int32_t variable(std::string_view name) const;
 
-  // Form handlers.
-  void onLoad(std::function<void()> h) { load_ = std::move(h); }
-  void onResize(std::function<void()> h) { resize_ = std::move(h); }
-  void onClick(std::function<void()> h) { click_ = std::move(h); }
-  void onMouseMove(std::function<void()> h) { mouseMove_ = std::move(h); }
-
-  // Property notifications (called by Property).
-  void beforeChange(PropertyId id);
-  void afterChange(PropertyId id);
-  // A control's look or place changed: the host repaints `r` (twips).
-  void damage(const Rect& r);
+  // Form handlers, kept by the runtime.
+  void onLoad(std::function<void()> h);
+  void onResize(std::function<void()> h);
+  void onClick(std::function<void()> h);
+  void onMouseMove(std::function<void()> h);
 
  protected:
   void declare(std::string name, std::int16_t& v);
   void declare(std::string name, std::int32_t& v);
 
  private:
-  friend class Runtime;
-  friend class Control;
-
+  template <typename, typename>
+  friend class Property;
+  void afterChange(PropertyId id);
   void buildPaintOrder();
 
   Runtime& runtime_;
@@ -115,16 +110,6 @@ class Form {
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> paintOrder_;
   std::vector<Variable> variables_;
-  bool loaded_ = false;
-  bool unloaded_ = false;
-  bool visible_ = false;
-  std::uint64_t serial_ = 0;  // load number, for ordering timers of different forms
-  int oldWidth_ = 0, oldHeight_ = 0;
-
-  std::function<void()> load_;
-  std::function<void()> resize_;
-  std::function<void()> click_;
-  std::function<void()> mouseMove_;
 };
 
 }  // namespace rt

@@ -17,10 +17,11 @@ enum class PropertyId {
   Interval,
 };
 
-// A value that tells its owner before and after it changes, so that handlers can be
-// written as plain assignments (`Label2.Left = Label2.Left + 50`) while the runtime
-// learns of every change: damage for the host, timer starts and stops.
-// Writing the value it already holds is no change and tells nobody.
+// A value that tells its owner after it changes (and before, if the owner asks), so that
+// handlers can be written as plain assignments (`Label2.Left = Label2.Left + 50`) while
+// the runtime learns of every change: damage for the host, timer starts and stops.
+// Writing the value it already holds is no change and tells nobody. The owner's
+// notifications are private to it and this template.
 template <typename T, typename Owner>
 class Property {
  public:
@@ -35,7 +36,7 @@ class Property {
 
   Property& set(const T& v) {
     if (v == value_) return *this;
-    owner_.beforeChange(id_);
+    if constexpr (requires(Owner& o, PropertyId id) { o.beforeChange(id); }) owner_.beforeChange(id_);
     value_ = v;
     owner_.afterChange(id_);
     return *this;

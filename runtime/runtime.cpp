@@ -18,16 +18,73 @@ Runtime::Runtime(Host& host) : host_(host) {}
 Runtime::~Runtime() {
   queue_.clear();
   timers_.clear();
-  for (Form* f : loaded_) f->loaded_ = false;
+  // Forms go quietly: nothing of theirs reaches the host any more.
+  for (auto& r : records_) r->state = FormRecord::State::Unloaded;
+  shown_.clear();
+  loaded_.clear();
+  owned_.clear();
+  graveyard_.clear();
+}
+
+Runtime::FormRecord* Runtime::record(const Form& form) const {
+  for (const auto& r : records_) {
+    if (r->form == &form) return r.get();
+  }
+  return nullptr;
+}
+
+int Runtime::periodOf(const Control& timer) { return std::max<int>(timer.Interval, kMinimumTimerPeriodMs); }
+
+void Runtime::formCreated(Form& form, std::size_t controls) {
+  auto r = std::make_unique<FormRecord>();
+  r->form = &form;
+  r->serial = nextSerial_++;
+  r->controls.resize(controls);
+  records_.push_back(std::move(r));
+}
+
+void Runtime::formDestroyed(const Form& form) {
+  std::erase_if(timers_, [&](const TimerRecord& t) { return &t.timer->form() == &form; });
+  std::erase_if(records_, [&](const auto& r) { return r->form == &form; });
+}
+
+void Runtime::setHandler(const Form& form, Handler which, std::function<void()> handler) {
+  FormRecord& r = *record(form);
+  switch (which) {
+    case Handler::Load: r.load = std::move(handler); break;
+    case Handler::Resize: r.resize = std::move(handler); break;
+    case Handler::Click: r.click = std::move(handler); break;
+    case Handler::MouseMove: r.mouseMove = std::move(handler); break;
+    case Handler::Timer: throw std::logic_error("a form has no Timer event");
+  }
+}
+
+void Runtime::setHandler(const Control& control, Handler which, std::function<void()> handler) {
+  ControlHandlers& h = record(control.form())->controls.at(static_cast<std::size_t>(control.designIndex()));
+  switch (which) {
+    case Handler::MouseMove: h.mouseMove = std::move(handler); break;
+    case Handler::Click: h.click = std::move(handler); break;
+    case Handler::Timer: h.timer = std::move(handler); break;
+    case Handler::Load:
+    case Handler::Resize: throw std::logic_error("a control has no Load or Resize event");
+  }
+}
+
+bool Runtime::isLoaded(const Form& form) const {
+  const FormRecord* r = record(form);
+  return r && r->state == FormRecord::State::Loaded;
+}
+
+bool Runtime::isVisible(const Form& form) const {
+  const FormRecord* r = record(form);
+  return r && r->state == FormRecord::State::Loaded && r->visible;
 }
 
 void Runtime::registerForm(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
 
 Form* Runtime::currentForm() const {
-  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-    if ((*it)->loaded_) return *it;
-  }
-  return nullptr;
+  // Unload takes a form off shown_: every form in it is loaded.
+  return shown_.empty() ? nullptr : shown_.back();
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -38,13 +95,13 @@ Form& Runtime::Load(std::string_view name) {
   if (it == factories_.end()) throw std::logic_error("no form named " + std::string(name));
   std::unique_ptr<Form> form = it->second(*this);
   Form& f = *form;
-  f.serial_ = nextSerial_++;
-  f.loaded_ = true;
+  FormRecord& r = *record(f);
+  r.state = FormRecord::State::Loaded;
   owned_.push_back(std::move(form));
   loaded_.push_back(&f);
-  if (f.load_) {
+  if (r.load) {
     ++running_;
-    f.load_();
+    r.load();
     --running_;
   }
   pump();
@@ -52,32 +109,33 @@ Form& Runtime::Load(std::string_view name) {
 }
 
 void Runtime::Show(Form& form) {
-  if (!form.loaded_ || ended_) return;
-  if (!form.visible_) {
-    form.visible_ = true;
+  FormRecord* r = record(form);
+  if (!r || r->state != FormRecord::State::Loaded || ended_) return;
+  if (!r->visible) {
+    r->visible = true;
     shown_.push_back(&form);
     host_.formShown(form);
   }
-  if (form.resize_) {
+  if (r->resize) {
     ++running_;
-    form.resize_();
+    r->resize();
     --running_;
   }
   pump();
 }
 
 void Runtime::Unload(Form& form) {
-  if (!form.loaded_) return;
-  form.loaded_ = false;
-  form.unloaded_ = true;
-  form.visible_ = false;
+  FormRecord* r = record(form);
+  if (!r || r->state != FormRecord::State::Loaded) return;
+  r->state = FormRecord::State::Unloaded;
+  r->visible = false;
   std::erase(loaded_, &form);
   std::erase(shown_, &form);
   // Every pending event and tick of the form goes with it, and so do its timers.
   queue_.erase(std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
                               [&](const Event& e) { return e.form == &form; }),
                queue_.end());
-  std::erase_if(timers_, [&](const TimerRecord& r) { return &r.timer->form() == &form; });
+  std::erase_if(timers_, [&](const TimerRecord& t) { return &t.timer->form() == &form; });
   if (restingForm_ == &form) {
     restingForm_ = nullptr;
     restingTarget_ = nullptr;
@@ -129,27 +187,31 @@ void Runtime::pump() {
   while (head_ < queue_.size() && !ended_) {
     const Event e = queue_[head_++];
     dispatch(e);
-    checkRestingCursor();
+    if (cursorInside_ && (hitMayHaveChanged_ || currentForm() != restingForm_)) checkRestingCursor();
   }
   queue_.clear();
   head_ = 0;
+  sortTimers();
   --depth_;
   reclaim();
 }
 
 void Runtime::dispatch(const Event& e) {
-  Form& f = *e.form;
-  if (!f.loaded_) return;
+  FormRecord* f = record(*e.form);
+  if (!f || f->state != FormRecord::State::Loaded) return;
+  const auto handlers = [&]() -> ControlHandlers& {
+    return f->controls[static_cast<std::size_t>(e.control->designIndex())];
+  };
   const std::function<void()>* handler = nullptr;
   switch (e.kind) {
     case EventKind::MouseMove:
-      handler = e.control ? &e.control->mouseMove_ : &f.mouseMove_;
+      handler = e.control ? &handlers().mouseMove : &f->mouseMove;
       break;
     case EventKind::Click:
-      handler = e.control ? &e.control->click_ : &f.click_;
+      handler = e.control ? &handlers().click : &f->click;
       break;
     case EventKind::Resize:
-      handler = &f.resize_;
+      handler = &f->resize;
       break;
     case EventKind::Timer: {
       Control& t = *e.control;
@@ -157,13 +219,10 @@ void Runtime::dispatch(const Event& e) {
       auto it = findTimer(t);
       if (it == timers_.end() || it->deadline != e.deadline) return;
       // The next tick is one period on from this one: a chain keeps its phase.
-      TimerRecord next = *it;
-      next.deadline += t.period();
-      const auto to = std::upper_bound(it + 1, timers_.end(), next);
-      std::rotate(it, it + 1, to);
-      *(to - 1) = next;
+      it->deadline += periodOf(t);
+      timersSorted_ = false;
       if (observer_) observer_->tick(t, now_);
-      handler = &t.timer_;
+      handler = &handlers().timer;
       break;
     }
   }
@@ -280,11 +339,20 @@ std::vector<Runtime::TimerRecord>::iterator Runtime::findTimer(const Control& ti
   return std::find_if(timers_.begin(), timers_.end(), [&](const TimerRecord& r) { return r.timer == &timer; });
 }
 
-void Runtime::insertTimer(TimerRecord r) { timers_.insert(std::upper_bound(timers_.begin(), timers_.end(), r), r); }
+void Runtime::sortTimers() {
+  if (timersSorted_) return;
+  std::sort(timers_.begin(), timers_.end());
+  timersSorted_ = true;
+}
 
 void Runtime::startTimer(Control& timer) {
-  stopTimer(timer);
-  insertTimer({now_ + timer.period(), timer.form().serial_, timer.designIndex(), &timer});
+  const std::int64_t due = now_ + periodOf(timer);
+  if (auto it = findTimer(timer); it != timers_.end()) {
+    it->deadline = due;
+  } else {
+    timers_.push_back({due, record(timer.form())->serial, timer.designIndex(), &timer});
+  }
+  timersSorted_ = false;
 }
 
 void Runtime::stopTimer(const Control& timer) {
@@ -293,7 +361,8 @@ void Runtime::stopTimer(const Control& timer) {
 
 void Runtime::timerEnabledChanged(Control& timer) {
   // A form already unloaded (its own handler still running) starts nothing.
-  if (timer.Enabled && timer.Interval > 0 && !timer.form().unloaded_) {
+  const FormRecord* r = record(timer.form());
+  if (timer.Enabled && timer.Interval > 0 && r && r->state != FormRecord::State::Unloaded) {
     startTimer(timer);
   } else {
     stopTimer(timer);
@@ -309,10 +378,13 @@ std::optional<std::int64_t> Runtime::deadline(const Control& timer) const {
 
 std::optional<std::int64_t> Runtime::nextDeadline() const {
   if (ended_ || timers_.empty()) return std::nullopt;
-  return timers_.front().deadline;
+  if (timersSorted_) return timers_.front().deadline;
+  // Asked from inside a handler, before the records are in order again.
+  return std::min_element(timers_.begin(), timers_.end())->deadline;
 }
 
 void Runtime::fireDue(std::int64_t t) {
+  sortTimers();
   for (const TimerRecord& r : timers_) {
     if (r.deadline > t) break;
     post({EventKind::Timer, &r.timer->form(), r.timer, r.deadline});
@@ -335,20 +407,17 @@ void Runtime::runFor(std::int64_t ms) { advanceTo(now_ + std::max<std::int64_t>(
 
 // ---------------------------------------------------------------- changes
 
-void Runtime::formDamaged(Form& form, const Rect& r) {
-  if (form.loaded_ && form.visible_) host_.invalidate(form, r);
-}
-
 void Runtime::formSizeChanged(Form& form) {
-  if (!form.loaded_) return;
+  const FormRecord* r = record(form);
+  if (!r || r->state != FormRecord::State::Loaded) return;
   hitMayHaveChanged_ = true;  // the client area under the cursor may have come or gone
-  if (!userResizing_ && form.visible_) host_.formResized(form);
+  if (!userResizing_ && r->visible) host_.formResized(form);
   // A changed size raises Resize again; writing the size it already has does not.
   if (!userResizing_) post({EventKind::Resize, &form, nullptr, 0});
 }
 
 void Runtime::formCaptionChanged(Form& form) {
-  if (form.loaded_ && form.visible_) host_.formCaptionChanged(form);
+  if (isVisible(form)) host_.formCaptionChanged(form);
 }
 
 }  // namespace rt

@@ -119,7 +119,15 @@ class Runtime {
   // When `timer` ticks next, if it runs.
   std::optional<std::int64_t> deadline(const Control& timer) const;
 
-  // Called by forms and controls.
+  // --- Called by forms and controls for their handlers, never by handlers.
+  enum class Handler { Load, Resize, Click, MouseMove, Timer };
+  // A form is being built (before its controls) with `controls` controls / is gone.
+  void formCreated(Form& form, std::size_t controls);
+  void formDestroyed(const Form& form);
+  void setHandler(const Form& form, Handler which, std::function<void()> handler);
+  void setHandler(const Control& control, Handler which, std::function<void()> handler);
+  bool isLoaded(const Form& form) const;
+  bool isVisible(const Form& form) const;
   void timerEnabledChanged(Control& timer);
   // The place or visibility of a drawn control is about to change, or has changed: what
   // the cursor rests on may change with it.
@@ -129,7 +137,17 @@ class Runtime {
       hitMayHaveChanged_ = true;
     }
   }
-  void formDamaged(Form& form, const Rect& r);
+  // A control's look or place, or the form's background, changed: the host repaints `r`
+  // (twips) if the form is on view.
+  void formDamaged(Form& form, const Rect& r) {
+    // The forms shown are the loaded forms on view.
+    for (const Form* f : shown_) {
+      if (f == &form) {
+        host_.invalidate(form, r);
+        return;
+      }
+    }
+  }
   void formSizeChanged(Form& form);
   void formCaptionChanged(Form& form);
 
@@ -143,6 +161,23 @@ class Runtime {
   };
 
   void observed(Input::Kind kind, int x = 0, int y = 0);
+  // The handlers of one control.
+  struct ControlHandlers {
+    std::function<void()> mouseMove, click, timer;
+  };
+  // The runtime's record of a form, from its construction to its destruction. Handlers
+  // live here, at a fixed address, until the form is freed: a running handler may load,
+  // unload or rebind anything else.
+  struct FormRecord {
+    enum class State { Building, Loaded, Unloaded };
+    Form* form;
+    std::uint64_t serial;  // creation number: load order, for timers of one instant
+    State state = State::Building;
+    bool visible = false;
+    std::function<void()> load, resize, click, mouseMove;
+    std::vector<ControlHandlers> controls;  // by design index, sized once
+  };
+
   // A running timer: the runtime's own record of when it ticks next.
   struct TimerRecord {
     std::int64_t deadline;
@@ -156,6 +191,8 @@ class Runtime {
     }
   };
 
+  FormRecord* record(const Form& form) const;
+  static int periodOf(const Control& timer);
   void post(Event e);
   void pump();
   void dispatch(const Event& e);
@@ -165,13 +202,15 @@ class Runtime {
   void startTimer(Control& timer);
   void stopTimer(const Control& timer);
   std::vector<TimerRecord>::iterator findTimer(const Control& timer);
-  void insertTimer(TimerRecord r);
+  void sortTimers();
   void fireDue(std::int64_t t);
   void reclaim();
 
   Host& host_;
   Observer* observer_ = nullptr;
   std::map<std::string, Factory, std::less<>> factories_;
+  // Before the forms: a form tells the runtime as it is freed.
+  std::vector<std::unique_ptr<FormRecord>> records_;
   std::vector<Form*> loaded_;      // load order
   std::vector<Form*> shown_;       // show order
   std::vector<std::unique_ptr<Form>> owned_;
@@ -180,10 +219,12 @@ class Runtime {
   // to its peak once and then reuses its storage.
   std::vector<Event> queue_;
   std::size_t head_ = 0;
-  // Every running timer, in firing order: deadline, then load order of its form, then
-  // design order. Only a handful run at once: kept sorted in place, never reallocated
-  // once at its peak.
+  // Every running timer. Between events in firing order: deadline, then load order of
+  // its form, then design order. While events are handled, a tick or a start moves a
+  // deadline in place and the order is restored once, after the last event. Only a
+  // handful run at once; the storage is reused.
   std::vector<TimerRecord> timers_;
+  bool timersSorted_ = true;
   int depth_ = 0;                  // nesting of pump()
   int running_ = 0;                // handlers on the stack
   int restingBudget_ = 0;

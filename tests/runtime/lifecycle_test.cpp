@@ -162,6 +162,29 @@ TEST_F(Lifecycle, HandlerThatUnloadsItsOwnFormIsSafeAndDropsQueuedEvents) {
   EXPECT_FALSE(runtime.nextDeadline().has_value());
 }
 
+TEST_F(Lifecycle, HandlerLoadingFormsAndRebindingOthersRunsOnAndTheNewBindingsHold) {
+  form->control("Zone").onClick([&] {
+    log.push_back("Zone:Click");
+    for (int i = 0; i < 8; ++i) runtime.Load("B");  // the runtime's records grow
+    form->control("Gate").onClick([&] { log.push_back("Gate:Rebound"); });
+    form->onClick([&] { log.push_back("form:Rebound"); });
+    log.push_back("Zone:Click done");
+  });
+  runtime.mouseMove(2500, 2500);
+  runtime.mousePress();
+  runtime.mouseRelease();
+  runtime.mouseMove(100, 100);
+  runtime.mousePress();
+  runtime.mouseRelease();
+  runtime.mouseMove(5000, 5000);
+  runtime.mousePress();
+  runtime.mouseRelease();
+  EXPECT_EQ(count("Zone:Click done"), 1);
+  EXPECT_EQ(count("Gate:Rebound"), 1);
+  EXPECT_EQ(count("form:Rebound"), 1);
+  EXPECT_EQ(static_cast<int>(runtime.loadedForms().size()), 9);
+}
+
 TEST_F(Lifecycle, SizeRuleSettlesAfterOneChangeOfEachDimension) {
   form->onResizeHook = [&] {
     form->Width = kW;

@@ -212,5 +212,19 @@ TEST_F(Timers, UnloadDropsTheFormsPendingTicks) {
   EXPECT_FALSE(runtime.nextDeadline().has_value());
 }
 
+TEST_F(Timers, AFormUnloadedByItsOwnHandlerStartsNoTimerAfterwards) {
+  form->onTick = [this](Control& t) {
+    if (t.name() != "TimerA") return;
+    Form& b = runtime.Load("B");
+    runtime.Show(b);
+    runtime.Unload(*form);
+    timer("TimerB").Enabled = true;  // still running, but the form is gone
+  };
+  timer("TimerA").Enabled = true;
+  runtime.runFor(100);
+  EXPECT_FALSE(runtime.nextDeadline().has_value());
+  EXPECT_EQ(count("TimerB"), 0);
+}
+
 }  // namespace
 }  // namespace rt::test
