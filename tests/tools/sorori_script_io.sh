@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The driver as a command, where its input or output fails: each case must give a non-zero
-# status and one message on stderr naming the reason.
+# The driver as a command, where its input or output fails or its arguments are wrong: each
+# case must give a non-zero status and a message on stderr naming the reason.
 #   sorori_script_io.sh DRIVER CASE
 set -u
 drv=$1 case=$2
@@ -69,6 +69,15 @@ case $case in
     "$drv" "$work/a.scn" >&- 2>"$work/err"
     status=$?
     expect 3 "line 2: dump: cannot write the output: Bad file descriptor"
+    ;;
+  usage)
+    for args in "a.scn b.scn" "-x" "--no-such-option"; do
+      # shellcheck disable=SC2086
+      "$drv" $args </dev/null >/dev/null 2>"$work/err"
+      status=$?
+      [[ $status == 2 ]] || { echo "$args: status $status, want 2"; exit 1; }
+      grep -q '^usage: sorori-script' "$work/err" || { echo "$args: no usage line: $(cat "$work/err")"; exit 1; }
+    done
     ;;
   *)
     echo "unknown case $case"
