@@ -127,7 +127,12 @@ class SororiCanvasHost {
   frame() {
     this.frameRequest = 0;
     if (this.stopped) return;
+    this.alignToDevicePixels();
     this.module._sorori_frame(performance.now());
+    if (!this.drawn) {
+      this.drawn = true;
+      performance.mark('sorori-first-frame');
+    }
     this.schedule();
   }
 
@@ -261,14 +266,34 @@ class SororiCanvasHost {
     this.page.icon(this.iconUrl);
   }
 
+  // The canvas has one pixel for each device pixel: its CSS size is its device size over
+  // the ratio (so 657 x 477 at whole ratios), and it is nudged onto the device pixel grid
+  // of the page, so that nothing is resampled and a pointer on a device pixel is on that
+  // pixel of the canvas.
   clientSize(cssWidth, cssHeight, deviceWidth, deviceHeight) {
     const c = this.canvas;
-    c.style.width = `${cssWidth}px`;
-    c.style.height = `${cssHeight}px`;
+    const k = this.ratio;
+    c.style.width = `${deviceWidth / k}px`;
+    c.style.height = `${deviceHeight / k}px`;
     if (c.width !== deviceWidth || c.height !== deviceHeight) {
       c.width = deviceWidth;
       c.height = deviceHeight;
     }
+    this.alignToDevicePixels();
+  }
+
+  // Moves the canvas by less than a device pixel onto the grid of device pixels, once the
+  // page around it has been laid out anew.
+  alignToDevicePixels() {
+    const c = this.canvas;
+    const k = this.ratio;
+    const r = c.getBoundingClientRect();
+    const off = (v) => (Math.round(v * k) - v * k) / k;
+    const dx = off(r.left + window.scrollX), dy = off(r.top + window.scrollY);
+    if (Math.abs(dx * k) < 0.02 && Math.abs(dy * k) < 0.02) return;
+    c.style.position = 'relative';
+    c.style.left = `${(parseFloat(c.style.left) || 0) + dx}px`;
+    c.style.top = `${(parseFloat(c.style.top) || 0) + dy}px`;
   }
 
   ended() {

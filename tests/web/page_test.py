@@ -34,9 +34,9 @@ TICK_MS = 16
 # as much (INK_RATIO), and lie where the other's lies: at most STRAY_SHARE of either's
 # ink pixels more than one pixel away from any ink of the other.
 INK_LEVEL = 96
-BOX_SLACK = 2
-INK_RATIO = (0.75, 1.33)
-STRAY_SHARE = 0.10
+BOX_SLACK = 1
+INK_RATIO = (0.85, 1.18)
+STRAY_SHARE = 0.03
 
 
 # ---------------------------------------------------------------------------- images
@@ -152,6 +152,10 @@ def ink(img, box):
     return points
 
 
+# The largest text differences seen, for the summary line.
+TEXT_STATS = {"box": 0, "ratio_low": 1.0, "ratio_high": 1.0, "stray": 0.0, "boxes": 0}
+
+
 def compare_text(page, ref, box):
     a, b = ink(page, box), ink(ref, box)
     if not a and not b:
@@ -171,6 +175,11 @@ def compare_text(page, ref, box):
         return sum(1 for (x, y) in s if not any((x + dx, y + dy) in other for dx in (-1, 0, 1) for dy in (-1, 0, 1)))
 
     sa, sb = stray(a, b), stray(b, a)
+    TEXT_STATS["boxes"] += 1
+    TEXT_STATS["box"] = max(TEXT_STATS["box"], max(abs(u - v) for u, v in zip(ba, bb)))
+    TEXT_STATS["ratio_low"] = min(TEXT_STATS["ratio_low"], ratio)
+    TEXT_STATS["ratio_high"] = max(TEXT_STATS["ratio_high"], ratio)
+    TEXT_STATS["stray"] = max(TEXT_STATS["stray"], sa / len(a), sb / len(b))
     if sa > STRAY_SHARE * len(a) or sb > STRAY_SHARE * len(b):
         problems.append(f"{sa} of {len(a)} page ink pixels and {sb} of {len(b)} window ink pixels lie apart")
     return problems
@@ -183,8 +192,10 @@ class Session:
         self.browser = browser
         self.ref_dir = ref_dir
         self.shot_dir = shot_dir
-        with open(os.path.join(ref_dir, "screens.json"), encoding="utf-8") as f:
-            self.reference = json.load(f)
+        self.reference = None
+        if ref_dir:
+            with open(os.path.join(ref_dir, "screens.json"), encoding="utf-8") as f:
+                self.reference = json.load(f)
         self.failures = []
         self.passed = 0
         self.origin = None
@@ -330,8 +341,16 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         win(s, os.path.join(scenario_dir, "solver", "winning_run.scn"))
         lose(s, os.path.join(scenario_dir, "solver", "losing_run.scn"))
         howto(s)
+        first = browser.evaluate("performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]")
+        print(f"tests/web: first frame drawn {first:.0f} ms after navigation (last page load)", flush=True)
     finally:
         browser.close()
+    try:
+        for ratio in (1.25, 1.5, 2, 3):
+            r = ratio_checks(url, ratio, scenario_dir, shot_dir)
+            s.passed += r.passed
+            s.failures += r.failures
+    finally:
         server.shutdown()
     return s
 
@@ -408,6 +427,59 @@ def howto(s):
         s.shoot("course", "course")
 
 
+def edge(twips, ratio):
+    """The page's pixel rule: the first device pixel whose centre stands for a twip at or
+    after `twips` (runtime/web/pixel_grid.h)."""
+    def at(i):
+        return int(((2 * i + 1) * TWIPS_PER_PIXEL) // (2 * ratio))
+    i = max(0, int(twips * ratio / TWIPS_PER_PIXEL) - 2)
+    while at(i) < twips:
+        i += 1
+    return i
+
+
+def ratio_checks(url, ratio, scenario_dir, shot_dir):
+    """The page at another device pixel ratio: one canvas pixel per device pixel, on the
+    device pixel grid; a pointer on the last path pixel before a wall is no touch, on the
+    first pixel drawn as the wall's bevel it is."""
+    browser = Chromium(scale=ratio)
+    s = Session(browser, None, shot_dir)
+    try:
+        browser.open(url)
+        if not s.wait_screen("タイトル"):
+            return s
+        w, h, left, top = browser.evaluate("""(() => { const c = document.getElementById('client');
+            const r = c.getBoundingClientRect(); return [c.width, c.height, r.left, r.top]; })()""")
+        want = (edge(9855, ratio), edge(7155, ratio))
+        s.check((w, h) == want, f"ratio {ratio}: the canvas is {w}x{h} pixels, the device area {want}")
+        # Layout places boxes on 1/64 of a CSS pixel.
+        s.check(abs(left * ratio - round(left * ratio)) < 0.05 and abs(top * ratio - round(top * ratio)) < 0.05,
+                f"ratio {ratio}: the canvas at ({left}, {top}) is off the device pixel grid")
+        segs = Session.segments(os.path.join(scenario_dir, "solver", "losing_run.scn"))
+        # ＳＴＡＲＴ, the S mark, up the lane: everything of the first lost run but its touch.
+        s.play([(segs[0][0][:-1], segs[0][1])])
+        if not s.wait_screen("ソロリメイズ"):
+            return s
+        s.shoot(f"course-ratio{ratio}")
+        _, _, x, y = segs[0][0][-2]  # the last point before the touch, left of the wall
+        row = int((y // TWIPS_PER_PIXEL + 0.5) * ratio)
+        wall = edge(480, ratio)  # the left edge of the wall Command1(1)
+        s.frame_settled()
+        colours = browser.evaluate(f"""(() => {{ const d = document.getElementById('client').getContext('2d')
+            .getImageData({wall - 1}, {row}, 2, 1).data; return [[d[0], d[1], d[2]], [d[4], d[5], d[6]]]; }})()""")
+        s.check(colours[0] != [255, 255, 255] and colours[1] == [255, 255, 255],
+                f"ratio {ratio}: device pixels {wall - 1} and {wall} of row {row} are {colours}, path then bevel")
+        ox, oy = s.canvas_origin()
+        browser.mouse("mouseMoved", ox + (wall - 1 + 0.5) / ratio, oy + (row + 0.5) / ratio)
+        time.sleep(0.2)
+        s.check(s.screen() == "ソロリメイズ", f"ratio {ratio}: the last path pixel before the wall is no touch")
+        browser.mouse("mouseMoved", ox + (wall + 0.5) / ratio, oy + (row + 0.5) / ratio)
+        s.check(s.wait_screen("ゲームオーバー", timeout=3), f"ratio {ratio}: the wall's first pixel is a touch")
+    finally:
+        browser.close()
+    return s
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -417,6 +489,10 @@ def main(argv):
     if len(argv) != 5:
         sys.exit(__doc__)
     s = run(*argv[1:])
+    t = TEXT_STATS
+    print(f"tests/web: text in {t['boxes']} caption boxes: ink within {t['box']} px of the window's, "
+          f"{t['ratio_low']:.2f} to {t['ratio_high']:.2f} times as much, at most {100 * t['stray']:.1f} % apart",
+          flush=True)
     print(f"tests/web: page {s.passed} passed, {len(s.failures)} failed", flush=True)
     return 1 if s.failures else 0
 

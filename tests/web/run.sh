@@ -74,6 +74,7 @@ for line in sys.stdin:
         break')
 mkdir -p "$work/reference"
 QT_QPA_PLATFORM=offscreen "$reference" "$work/reference" "$seconds"
+rm -rf build-web/page-shots
 page=0
 python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
 [[ $failed == 0 && $page == 0 ]]
