@@ -1,6 +1,6 @@
 #include "course/course_legend.h"
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/palette.h"
@@ -45,8 +45,8 @@ std::span<const Entry> entries() {
 }
 
 std::optional<Entry> entryOf(std::string_view name) {
-  static const std::map<std::string_view, Entry, std::less<>> byName = [] {
-    std::map<std::string_view, Entry, std::less<>> m;
+  static const std::unordered_map<std::string_view, Entry> byName = [] {
+    std::unordered_map<std::string_view, Entry> m;
     for (const Entry& e : entries()) m.emplace(e.name, e);
     return m;
   }();
@@ -55,9 +55,10 @@ std::optional<Entry> entryOf(std::string_view name) {
   return it->second;
 }
 
-bool isDeadly(const rt::Control& control) {
+bool isDeadly(const rt::Control& control) { return isDeadly(control, entryOf(control.name())); }
+
+bool isDeadly(const rt::Control& control, const std::optional<Entry>& e) {
   if (control.kind() != rt::ControlKind::Block || !control.Visible) return false;
-  const std::optional<Entry> e = entryOf(control.name());
   if (!e) return true;
   switch (e->role) {
     case Role::SMark:

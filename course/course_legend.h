@@ -105,5 +105,7 @@ std::optional<Entry> entryOf(std::string_view name);
 // Does touching this block end a run? Every visible block but the S, P and E marks, and the
 // black block only while it is black.
 bool isDeadly(const rt::Control& control);
+// The same, for a control whose entry has been looked up already.
+bool isDeadly(const rt::Control& control, const std::optional<Entry>& entry);
 
 }  // namespace sorori::legend

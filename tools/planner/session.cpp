@@ -5,8 +5,9 @@ namespace sorori::planner {
 std::vector<Block> deadlyBlocks(const rt::Form& form) {
   std::vector<Block> out;
   for (const auto& c : form.controls()) {
-    if (!legend::isDeadly(*c)) continue;
+    if (c->kind() != rt::ControlKind::Block || !c->Visible) continue;
     const std::optional<legend::Entry> e = legend::entryOf(c->name());
+    if (!legend::isDeadly(*c, e)) continue;
     out.push_back({c->displayName(), c->bounds(), e ? e->role : legend::Role::Wall});
   }
   return out;
