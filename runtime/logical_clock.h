@@ -33,7 +33,12 @@ class LogicalClock {
 
   // The host is awake at real time `real`: brings the runtime up to the matching logical
   // time (firing what fell due) and returns that time.
-  std::int64_t catchUp(std::int64_t real);
+  // With a `limit`, logical time goes no further than that for now (a host that must
+  // hand over an input at exactly that time holds the clock there); what lies beyond is
+  // caught up on a later call.
+  std::int64_t catchUp(std::int64_t real, std::optional<std::int64_t> limit = std::nullopt);
+  // The real time at which logical time `logical` falls, as the clock stands now.
+  std::int64_t realTime(std::int64_t logical) const { return logical + offset_; }
   // The real time at which the runtime's next deadline falls due, if a timer runs.
   std::optional<std::int64_t> nextWake() const;
   // Real milliseconds taken out of logical time as pauses so far.

@@ -15,6 +15,7 @@ constexpr std::array kGameOptions{
     GameOption{"version", "", "print the version and exit"},
     GameOption{"record", "FILE", "write every input to FILE, a scenario for sorori-script"},
     GameOption{"force", "", "with --record: replace FILE if it exists"},
+    GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used)"},
 };
 
 // "-name", "--name" or "--name=value" -> name (without dashes and value).

@@ -14,6 +14,8 @@
 #include "app/game/command_line.h"
 #include "app/program.h"
 #include "app/record/recorder.h"
+#include "app/replay/replay_pointer.h"
+#include "app/replay/replay_script.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 
@@ -74,6 +76,47 @@ void checkRecording(const sorori::CommandLine& cl) {
   std::exit(2);
 }
 
+// The scenario of --replay, read and tried before any window opens; a file the driver
+// refuses is refused here with the driver's line.
+std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) {
+  if (!cl.has("replay")) return std::nullopt;
+  auto loaded = sorori::loadReplay(cl.values.at("replay"));
+  if (auto* why = std::get_if<std::string>(&loaded)) {
+    std::fprintf(stderr, "sorori-maze: %s\n", why->c_str());
+    std::exit(2);
+  }
+  return std::get<sorori::ReplayScript>(std::move(loaded));
+}
+
+// Each step of the scenario as an input for the window host; the drawn pointer follows
+// the scenario's cursor.
+std::vector<rt::qt::QtHost::ScriptedInput> scriptedInputs(const sorori::ReplayScript& script,
+                                                          sorori::ReplayPointer& pointer) {
+  using sorori::scenario::Verb;
+  std::vector<rt::qt::QtHost::ScriptedInput> inputs;
+  for (const sorori::ReplayScript::Step& step : script.steps) {
+    inputs.push_back({step.t, [c = step.command, &pointer](rt::Runtime& runtime) {
+                        switch (c.verb) {
+                          case Verb::Move:
+                          case Verb::Click:
+                            pointer.moveTo(c.x, c.y);
+                            runtime.mouseMove(c.x, c.y);
+                            if (c.verb == Verb::Click) {
+                              runtime.mousePress();
+                              runtime.mouseRelease();
+                            }
+                            break;
+                          case Verb::Press: runtime.mousePress(); break;
+                          case Verb::Release: runtime.mouseRelease(); break;
+                          case Verb::Resize: runtime.userResize(c.x, c.y); break;
+                          case Verb::Close: runtime.userClose(); break;
+                          default: break;
+                        }
+                      }});
+  }
+  return inputs;
+}
+
 // The game's exit status when a recording was asked for and could not be written in full.
 constexpr int kExitRecordingFailed = 3;
 
@@ -82,8 +125,10 @@ constexpr int kExitRecordingFailed = 3;
 int main(int argc, char** argv) {
   // --help and --version need no display: they are answered before the window system
   // is opened, passing over its options.
-  checkRecording(
-      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true)));
+  const sorori::CommandLine early =
+      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
+  checkRecording(early);
+  const std::optional<sorori::ReplayScript> replay = replayScript(early);
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
       !sorori::namesPlatform(arguments(argc, argv))) {
     noDisplay();
@@ -116,6 +161,11 @@ int main(int argc, char** argv) {
                      sorori::Recorder::Options{commandLine.values.at("record"), commandLine.has("force"),
                                                std::string(sorori::kVersion), sorori::Recorder::utcNow()},
                      [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
+  }
+  std::optional<sorori::ReplayPointer> pointer;
+  if (replay) {
+    pointer.emplace(host.window());
+    host.play(scriptedInputs(*replay, *pointer), replay->end);
   }
   const int status = host.exec();
   if (recorder) {

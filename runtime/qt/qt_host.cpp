@@ -122,8 +122,33 @@ QWidget& QtHost::window() const { return *window_; }
 
 bool QtHost::catchUp() {
   if (!runtime_ || ended_) return false;
-  logical_->catchUp(now());
+  if (playing_) playDue();
+  logical_->catchUp(now(), hold());
   return !ended_;
+}
+
+std::optional<std::int64_t> QtHost::hold() const {
+  if (!playing_) return std::nullopt;
+  return script_.empty() ? scriptEnd_ : script_.front().t;
+}
+
+void QtHost::playDue() {
+  while (!script_.empty() && !ended_) {
+    const std::int64_t t = script_.front().t;
+    logical_->catchUp(now(), t);
+    if (runtime_->now() < t) return;  // not due yet (or a stall was just taken out)
+    ScriptedInput next = std::move(script_.front());
+    script_.pop_front();
+    next.deliver(*runtime_);
+  }
+}
+
+void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
+  script_.assign(std::make_move_iterator(inputs.begin()), std::make_move_iterator(inputs.end()));
+  scriptEnd_ = std::max(end, script_.empty() ? end : script_.back().t);
+  playing_ = true;
+  catchUp();
+  schedule();
 }
 
 void QtHost::schedule() {
@@ -131,7 +156,16 @@ void QtHost::schedule() {
     timer_.stop();
     return;
   }
-  const auto wake = logical_->nextWake();
+  std::optional<std::int64_t> wake = logical_->nextWake();
+  if (const auto h = hold()) {
+    // A scenario plays: wake for a tick before its next input, else for that input; at
+    // its end, for nothing more.
+    const auto due = runtime_->nextDeadline();
+    std::optional<std::int64_t> at;
+    if (due && *due <= *h) at = due;
+    if (!script_.empty() && !at) at = h;
+    wake = at ? std::optional(logical_->realTime(*at)) : std::nullopt;
+  }
   if (!wake) {
     timer_.stop();
     return;
@@ -148,6 +182,7 @@ void QtHost::tick() {
 // ---------------------------------------------------------------- input
 
 void QtHost::mouseMoved(int x, int y) {
+  if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
   runtime_->mouseMove(x * kTwipsPerPixel, y * kTwipsPerPixel);
   schedule();
@@ -160,6 +195,7 @@ void QtHost::cursorAt(int x, int y) {
 }
 
 void QtHost::mousePressed(int x, int y) {
+  if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mousePress();
@@ -167,6 +203,7 @@ void QtHost::mousePressed(int x, int y) {
 }
 
 void QtHost::mouseReleased(int x, int y) {
+  if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mouseRelease();
@@ -174,6 +211,7 @@ void QtHost::mouseReleased(int x, int y) {
 }
 
 void QtHost::mouseLeft() {
+  if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
   runtime_->mouseLeave();
   schedule();
@@ -192,6 +230,7 @@ void QtHost::resizedByUser(int width, int height) {
     width = size.width();
     height = size.height();
   }
+  if (playing_) return;  // a scenario plays: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
   if (size == clientPixels(*form_)) {
     refusedSize_ = QSize();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QRegion>
@@ -73,6 +76,19 @@ class QtHost : public Host {
   void invalidate(Form& form, const Rect& r) override;
   void programEnded() override;
 
+  // One input of a scenario played into the window: it runs at logical time `t`.
+  struct ScriptedInput {
+    std::int64_t t;
+    std::function<void(Runtime&)> deliver;
+  };
+  // Plays `inputs` (in time order) into the window in place of the user's: each runs at
+  // its logical time exactly, after every tick due by then, with real time between, and
+  // the window's own mouse and size reports are ignored from now on (its close command
+  // still closes). Time stands still at `end` (no earlier than the last input): the
+  // window then shows that state until it is closed.
+  void play(std::vector<ScriptedInput> inputs, std::int64_t end);
+  bool playing() const { return playing_; }
+
  private:
   class Window;
   friend class Window;
@@ -110,6 +126,14 @@ class QtHost : public Host {
   QRegion damage_;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   bool ended_ = false;
+
+  // Delivers the scripted inputs whose time has come.
+  void playDue();
+  // While a scenario plays, logical time waits for its next input, and stops at its end.
+  std::optional<std::int64_t> hold() const;
+  std::deque<ScriptedInput> script_;
+  std::int64_t scriptEnd_ = 0;
+  bool playing_ = false;
 };
 
 }  // namespace rt::qt

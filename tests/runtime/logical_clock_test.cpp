@@ -108,3 +108,20 @@ TEST_F(Clock, IdleTimeIsNoStallAndTheClockNeverGoesBack) {
 
 }  // namespace
 }  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+TEST_F(Clock, ALimitHoldsTheClockAndWhatLiesBeyondIsCaughtUpLater) {
+  form->control("Tick").Enabled = true;  // deadlines 16, 32, 48, ...
+  EXPECT_EQ(clock.catchUp(kStart + 100, 40), 40);
+  EXPECT_EQ(ticks(), 2);
+  EXPECT_EQ(clock.realTime(40), kStart + 40) << "a hold is no pause";
+  EXPECT_EQ(clock.catchUp(kStart + 100, 20), 40) << "a limit already passed changes nothing";
+  EXPECT_EQ(clock.catchUp(kStart + 100), 100);
+  EXPECT_EQ(ticks(), 6);
+  EXPECT_EQ(clock.paused(), 0);
+}
+
+}  // namespace
+}  // namespace rt::test

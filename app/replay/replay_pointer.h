@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace sorori {
+
+// The pointer of a scenario played into the window, drawn over the form as an arrow with
+// its tip on the scenario's cursor. It takes no mouse input of its own.
+class ReplayPointer : public QWidget {
+ public:
+  explicit ReplayPointer(QWidget& window);
+
+  // The scenario's cursor is at (x, y) twips of the client area; outside it, the pointer
+  // is hidden (the cursor has left the window).
+  void moveTo(int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace sorori

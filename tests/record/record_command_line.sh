@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The game's --record, --force and --replay on bad input: each is one line on stderr and
+# its status (2: refused before any window opens; 3: the game was played but its recording
+# could not be written in full), and nothing already written is lost. The game runs on
+# the offscreen platform and ends by a replayed close.
+#   record_command_line.sh GAME
+set -u
+game=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+offscreen=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen)
+
+printf 'wait 40\nmove 4920 3960\nwait 16\nclose\n' >"$work/close.scn"
+# One line on stderr naming the fault, the wanted status, nothing on stdout.
+one_line() {  # STATUS MESSAGE COMMAND...
+  local want=$1 msg=$2; shift 2
+  local out rc err
+  out=$("$@" 2>"$work/err")
+  rc=$?
+  err=$(cat "$work/err" | grep -v '^QStandardPaths')
+  [[ $rc == "$want" ]] || fail "$*: exit status $rc, want $want ($err)"
+  [[ -z $out ]] || fail "$*: stdout: $out"
+  [[ $(printf '%s\n' "$err" | wc -l) == 1 ]] || fail "$*: want one line, got: $err"
+  [[ $err == "sorori-maze: "*"$msg"* ]] || fail "$*: message: $err"
+}
+
+# Refused before any window opens (no display is there at all).
+echo "kept" >"$work/exists.scn"
+one_line 2 "'$work/exists.scn' already exists; --force replaces it" "${nodisplay[@]}" "$game" --record "$work/exists.scn"
+[[ $(cat "$work/exists.scn") == kept ]] || fail "the existing file was touched"
+one_line 2 "option '--force' is only for --record" "${nodisplay[@]}" "$game" --force
+printf 'move 1 1\njump 2 3\n' >"$work/unknown.scn"
+one_line 2 'line 2: unknown command "jump"' "${nodisplay[@]}" "$game" --replay "$work/unknown.scn"
+printf 'click 4920 3960\nwait 16\nmove 36' >"$work/cut.scn"
+one_line 2 "line 3: move: wants 2 arguments (move X Y), got 1" "${nodisplay[@]}" "$game" --replay "$work/cut.scn"
+printf 'close\nmove 1 1\n' >"$work/after.scn"
+one_line 2 "line 2: move: the program has ended; only dump may follow" "${nodisplay[@]}" "$game" --replay "$work/after.scn"
+one_line 2 "cannot open \"$work/none.scn\": No such file or directory" "${nodisplay[@]}" "$game" --replay "$work/none.scn"
+echo "refused before the window: existing file, --force alone, unknown command, cut line, after the end, no file: ok"
+
+# Played, but not recorded: the game goes on and ends with status 3.
+for dir in /sys "$work/no-such-folder"; do
+  one_line 3 "cannot write the recording beside '$dir/x.scn'" "${offscreen[@]}" "$game" --record "$dir/x.scn" --replay "$work/close.scn"
+done
+ln -s /dev/full "$work/full.scn"
+one_line 3 "No space left on device; the game goes on without recording" \
+  "${offscreen[@]}" "$game" --record "$work/full.scn" --force --replay "$work/close.scn"
+[[ -L $work/full.scn ]] || fail "the link to the full device was replaced"
+echo "unwritable folder, full disk: one line, the game played, status 3: ok"
+
+# A replay recorded: the very same inputs at the same times.
+"${offscreen[@]}" "$game" --record "$work/again.scn" --replay "$work/close.scn" 2>"$work/err" || fail "record a replay: $(cat "$work/err")"
+[[ $(grep -v '^#' "$work/again.scn") == $(cat "$work/close.scn") ]] || fail "record a replay: $(cat "$work/again.scn")"
+[[ $(ls "$work" | grep -c part) == 0 ]] || fail "a temporary file is left"
+echo "a replay recorded gives back its own inputs: ok"
+
+# A file that ends mid-run: played, then the window stands on its last state until closed.
+printf 'click 4920 3960\nwait 16\nmove 360 6000\nwait 100\n' >"$work/mid.scn"
+"${offscreen[@]}" "$game" --replay "$work/mid.scn" 2>"$work/err" &
+pid=$!
+sleep 2
+kill -0 "$pid" 2>/dev/null || fail "a file that ends mid-run: the game ended by itself ($(cat "$work/err"))"
+kill "$pid"; wait "$pid" 2>/dev/null
+echo "a file that ends mid-run: the game stays on its last state: ok"
