@@ -1,5 +1,7 @@
 #include "app/record/scenario_lines.h"
 
+#include "tools/scenario/scenario.h"
+
 namespace sorori {
 
 namespace {
@@ -24,8 +26,11 @@ std::string ScenarioLines::header(std::string_view version, std::string_view dat
 
 std::string ScenarioLines::lines(const rt::Input& input) {
   std::string out;
-  if (input.t > last_) out += "wait " + std::to_string(input.t - last_) + "\n";
-  if (input.t > last_) last_ = input.t;
+  if (input.t > last_) {
+    // A long idle takes several waits: one may span at most the language's limit.
+    out += scenario::waitLines(input.t - last_);
+    last_ = input.t;
+  }
   switch (input.kind) {
     case rt::Input::Kind::Move:
       out += "move " + std::to_string(input.x) + " " + std::to_string(input.y) + "\n";

@@ -10,7 +10,8 @@ namespace sorori {
 
 // Writes the inputs a runtime receives as the lines of a sorori-script scenario, so that
 // the driver replays them to the same game: before each input a `wait` of the exact
-// milliseconds since the one before (none when they share an instant), then one command.
+// milliseconds since the one before (none when they share an instant; several when one
+// would span more than a `wait` may), then one command.
 //
 //   Move      move X Y
 //   Leave     move -1 -1    (a point outside the client area: the cursor has left)

@@ -249,6 +249,19 @@ TEST_F(Exactness, LostRunEndsOnTheGameOverScreen) {
   EXPECT_EQ(state(replay.dumps.back()), live.states.back());
 }
 
+TEST_F(Exactness, AnIdleOfHoursStaysReplayable) {
+  HeadlessProgram program;
+  const fs::path file = dir_ / "idle.scn";
+  {
+    Recorder recorder(program.runtime(), {file.string(), false, "test", "today"}, [](const std::string&) {});
+    program.runtime().runFor(3 * 60 * 60 * 1000 + 5);  // the player walked away for three hours
+    program.runtime().mouseMove(4920, 3960);
+  }
+  const test::ScriptResult replay = test::runScenario(readFile(file) + "dump\n");
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(replay.dumps.back()["t_ms"].asInt(), program.runtime().now());
+}
+
 TEST_F(Exactness, RecordingStartsWithItsHeader) {
   const Played live = playLikeAWindow("click 4920 3960\n", 1, dir_ / "h.scn");
   const std::string expected = ScenarioLines::header("test", "2026-12-18T18:00:00Z", std::string(kTitleScreen));

@@ -1,5 +1,7 @@
 #include "app/record/scenario_lines.h"
 
+#include "tools/scenario/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +25,10 @@ TEST(ScenarioLines, EachInputIsOneCommandAfterTheExactWait) {
       {{Kind::Move, -15, 7000, 118}, "wait 1\nmove -15 7000\n"},    // outside, as reported
       {{Kind::Leave, 0, 0, 5118}, "wait 5000\nmove -1 -1\n"},       // left: a point outside
       {{Kind::Resize, 9975, 7665, 5200}, "wait 82\nresize 9975 7665\n"},
-      {{Kind::Close, 0, 0, 1'099'511'627'776}, "wait 1099511622576\nclose\n"},
+      // Two hours and a bit idle: each wait within the language's limit (one hour).
+      {{Kind::Close, 0, 0, 5200 + 2 * 3'600'000 + 7}, "wait 3600000\nwait 3600000\nwait 7\nclose\n"},
   };
+  ASSERT_EQ(scenario::kMaxSpanMs, 3'600'000);
   ScenarioLines lines(100);
   for (const Case& c : cases) {
     EXPECT_EQ(lines.lines(c.input), c.lines) << "input at " << c.input.t;
