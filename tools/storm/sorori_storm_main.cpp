@@ -1,0 +1,89 @@
+// sorori-storm [--seed N] [--events N] [--plan SCRIPT] [--script FILE]
+//
+// Throws a storm of random input at the whole game headless on the virtual clock and
+// checks the game's invariants after every event (see tools/storm/storm.h). The same seed
+// gives the same storm, so a failure is replayed exactly by running the same command
+// again; with --script the failing program run is also written out as a scenario for
+// sorori-script. --plan names a scenario (the planned winning run) that the storm plays
+// from the title now and then up to a random point.
+// Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tools/scenario/reader.h"
+#include "tools/storm/storm.h"
+
+namespace {
+
+int usage(const std::string& why) {
+  std::cerr << "sorori-storm: " << why << "\n"
+            << "usage: sorori-storm [--seed N] [--events N] [--plan SCRIPT] [--script FILE]\n";
+  return 2;
+}
+
+bool number(std::string_view s, std::uint64_t& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t seed = 1, events = 100000;
+  std::string planPath, scriptPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return usage("missing value after " + std::string(arg));
+    const std::string_view value = argv[++i];
+    if (arg == "--seed") {
+      if (!number(value, seed)) return usage("--seed wants a whole number, not " + std::string(value));
+    } else if (arg == "--events") {
+      if (!number(value, events) || events > (std::uint64_t{1} << 40)) {
+        return usage("--events wants a whole number up to 2^40, not " + std::string(value));
+      }
+    } else if (arg == "--plan") {
+      planPath = value;
+    } else if (arg == "--script") {
+      scriptPath = value;
+    } else {
+      return usage("unknown option " + std::string(arg));
+    }
+  }
+
+  std::vector<sorori::storm::Event> plan;
+  if (!planPath.empty()) {
+    std::ifstream in(planPath);
+    if (!in) return usage("cannot open the plan " + planPath);
+    auto read = sorori::scenario::readScript(in, planPath);
+    if (auto* fault = std::get_if<sorori::scenario::Fault>(&read)) return usage("the plan: " + fault->describe());
+    plan = std::get<std::vector<sorori::scenario::Command>>(std::move(read));
+  }
+
+  sorori::storm::Storm storm(seed, std::move(plan));
+  const auto failure = storm.run(static_cast<std::int64_t>(events));
+  const sorori::storm::Stats s = storm.stats();
+  std::cout << "sorori-storm: seed " << seed << ": " << s.events << " events (" << s.planEvents
+            << " from the plan) over " << s.programs << " program runs, " << static_cast<double>(s.virtualMs) / 3600000.0
+            << " virtual hours; events per screen:";
+  for (const auto& [screen, n] : s.screens) std::cout << ' ' << screen << ' ' << n;
+  std::cout << '\n';
+  if (!failure) return 0;
+
+  std::cerr << "sorori-storm: an invariant broke at " << failure->describe() << '\n'
+            << "replay: sorori-storm --seed " << seed << " --events " << failure->event
+            << (planPath.empty() ? "" : " --plan " + planPath) << '\n';
+  if (!scriptPath.empty()) {
+    std::ofstream out(scriptPath);
+    out << "# sorori-storm seed " << seed << ": the program run up to event " << failure->event << "\n"
+        << failure->script << "dump\n";
+    if (!out.flush()) std::cerr << "sorori-storm: cannot write " << scriptPath << '\n';
+  }
+  return 1;
+}
