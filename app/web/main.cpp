@@ -54,6 +54,8 @@ EMSCRIPTEN_KEEPALIVE void sorori_start(double now, double ratio) {
 
 EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) { game().host().frame(ms(now)); }
 
+EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) { game().host().advance(ms(now)); }
+
 EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double y) {
   rt::web::WebHost& host = game().host();
   switch (static_cast<Pointer>(kind)) {

@@ -5,6 +5,7 @@
 // The module (built with runtime/web/js_canvas.cpp) exports:
 //   _sorori_start(now, ratio)        start the program
 //   _sorori_frame(now)               a display frame: catch up, draw the damage
+//   _sorori_advance(now)             a timer's wake-up: catch up only
 //   _sorori_pointer(kind, now, x, y) pointer input in CSS pixels of the canvas
 //   _sorori_next_wake()              real time of the next timer deadline, or -1
 //   _sorori_damaged()                1 while something waits to be drawn
@@ -104,24 +105,26 @@ class SororiCanvasHost {
     }, {once: true});
   }
 
-  // Draws at the next display frame when something waits to be drawn or a timer is due
-  // soon; otherwise sleeps until shortly before the next deadline.
+  // Draws at the next display frame while something waits to be drawn; wakes at the next
+  // timer deadline otherwise. A tick that changes nothing costs no frame.
   schedule() {
-    if (this.stopped || !this.module || this.frameRequest) return;
+    if (this.stopped || !this.module) return;
+    if (this.module._sorori_damaged()) {
+      if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
+    }
     if (this.wakeTimer) {
       clearTimeout(this.wakeTimer);
       this.wakeTimer = 0;
     }
     const wake = this.module._sorori_next_wake();
-    const soon = wake >= 0 && wake - performance.now() < 50;
-    if (this.module._sorori_damaged() || soon) {
-      this.frameRequest = requestAnimationFrame(() => this.frame());
-    } else if (wake >= 0) {
-      this.wakeTimer = setTimeout(() => {
-        this.wakeTimer = 0;
-        this.schedule();
-      }, wake - performance.now() - 30);
-    }
+    if (wake >= 0) this.wakeTimer = setTimeout(() => this.wake(), Math.max(0, wake - performance.now()));
+  }
+
+  wake() {
+    this.wakeTimer = 0;
+    if (this.stopped) return;
+    this.module._sorori_advance(performance.now());
+    this.schedule();
   }
 
   frame() {

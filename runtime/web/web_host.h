@@ -63,6 +63,9 @@ class WebHost : public Host {
   // A display frame at real time `real`: the clock is brought up to date, then the
   // damaged areas are drawn.
   void frame(std::int64_t real);
+  // A timer's wake-up at real time `real`: the clock is brought up to date; what changed
+  // waits for the next frame.
+  void advance(std::int64_t real) { catchUp(real); }
   // Pointer input, in CSS pixels from the canvas's top-left corner (any point, also
   // outside the canvas while a button is held).
   void pointerMove(std::int64_t real, double x, double y);
