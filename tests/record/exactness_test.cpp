@@ -21,6 +21,7 @@
 #include "runtime/runtime.h"
 #include "tests/support/scenario.h"
 #include "tools/scenario/reader.h"
+#include "tools/scenario/reader.h"
 
 namespace sorori {
 namespace {
@@ -37,37 +38,33 @@ std::string readFile(const fs::path& p) {
 
 // A user's input at its instant of the scenario (ms from its start).
 struct Gesture {
-  enum class Kind { Move, Press, Release, Resize, Close } kind;
+  scenario::Verb verb;  // move, press, release, resize or close
   std::int64_t t;
   int x = 0, y = 0;
 };
 
-// The inputs of a scenario with their instants (dumps and comments left out).
+// The inputs of a scenario with their instants (a click is its move, press and release).
 std::vector<Gesture> gestures(const std::string& script) {
-  using scenario::Verb;
   std::istringstream in(script);
-  auto read = scenario::readScript(in, "the script");
+  auto read = scenario::readScript(in, "the scenario");
+  std::vector<Gesture> out;
   if (const auto* f = std::get_if<scenario::Fault>(&read)) {
     ADD_FAILURE() << f->describe();
-    return {};
+    return out;
   }
-  std::vector<Gesture> out;
   std::int64_t t = 0;
   for (const scenario::Command& c : std::get<std::vector<scenario::Command>>(read)) {
+    t += c.spanMs();
     switch (c.verb) {
-      case Verb::Tick:
-      case Verb::Wait: t += c.spanMs(); break;
-      case Verb::Move: out.push_back({Gesture::Kind::Move, t, c.x, c.y}); break;
-      case Verb::Click:
-        out.push_back({Gesture::Kind::Move, t, c.x, c.y});
-        out.push_back({Gesture::Kind::Press, t});
-        out.push_back({Gesture::Kind::Release, t});
+      case scenario::Verb::Click:
+        out.push_back({scenario::Verb::Move, t, c.x, c.y});
+        out.push_back({scenario::Verb::Press, t});
+        out.push_back({scenario::Verb::Release, t});
         break;
-      case Verb::Press: out.push_back({Gesture::Kind::Press, t}); break;
-      case Verb::Release: out.push_back({Gesture::Kind::Release, t}); break;
-      case Verb::Resize: out.push_back({Gesture::Kind::Resize, t, c.x, c.y}); break;
-      case Verb::Close: out.push_back({Gesture::Kind::Close, t}); break;
-      case Verb::Dump: break;
+      case scenario::Verb::Tick:
+      case scenario::Verb::Wait:
+      case scenario::Verb::Dump: break;
+      default: out.push_back({c.verb, t, c.x, c.y});
     }
   }
   return out;
@@ -167,17 +164,18 @@ Played playLikeAWindow(const std::string& script, unsigned seed, const fs::path&
   for (const Gesture& g : gestures(script)) {
     if (runtime.ended()) break;
     std::int64_t real = 1000 + g.t + between(2, 14);
-    if (g.kind == Gesture::Kind::Release) real += between(0, 3);
+    if (g.verb == scenario::Verb::Release) real += between(0, 3);
     real = std::max(awake(real), last);
     last = real;
     runUntil(real);
     clock.catchUp(real);
-    switch (g.kind) {
-      case Gesture::Kind::Move: runtime.mouseMove(g.x, g.y); break;
-      case Gesture::Kind::Press: runtime.mousePress(); break;
-      case Gesture::Kind::Release: runtime.mouseRelease(); break;
-      case Gesture::Kind::Resize: runtime.userResize(g.x, g.y); break;
-      case Gesture::Kind::Close: runtime.userClose(); break;
+    switch (g.verb) {
+      case scenario::Verb::Move: runtime.mouseMove(g.x, g.y); break;
+      case scenario::Verb::Press: runtime.mousePress(); break;
+      case scenario::Verb::Release: runtime.mouseRelease(); break;
+      case scenario::Verb::Resize: runtime.userResize(g.x, g.y); break;
+      case scenario::Verb::Close: runtime.userClose(); break;
+      default: break;
     }
     played.states.push_back(state(runtime, program));
   }
