@@ -17,13 +17,13 @@
 #include <QWidget>
 
 #include "runtime/qt/destroyed_window_watch.h"
+#include "runtime/qt/pixel_grid.h"
 #include "runtime/qt/renderer.h"
 
 namespace rt::qt {
 
 namespace {
 
-int floorPixel(qreal v) { return static_cast<int>(std::floor(v)); }
 
 QSize clientPixels(const Form& form) {
   return pixelRect({0, 0, form.clientWidth(), form.clientHeight()}).size();
@@ -47,7 +47,11 @@ class QtHost::Window : public QWidget {
     if (const Form* f = host_.form()) {
       // A window the user made larger than the form shows background beyond it.
       const QColor bg = toQColor(f->BackColor);
-      const QRegion outside = QRegion(event->rect()).subtracted(QRegion(QRect(QPoint(0, 0), clientPixels(*f))));
+      // At a fractional ratio the form's last physical column and row may lie beyond its
+      // last logical pixel; the background is laid one pixel into the form, which then
+      // paints over it.
+      const QSize client = clientPixels(*f) - (devicePixelRatio() == 1.0 ? QSize(0, 0) : QSize(1, 1));
+      const QRegion outside = QRegion(event->rect()).subtracted(QRegion(QRect(QPoint(0, 0), client)));
       for (const QRect& r : outside) p.fillRect(r, bg);
       paintForm(p, *f, event->rect());
     } else {
@@ -57,21 +61,21 @@ class QtHost::Window : public QWidget {
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
-    host_.mouseMoved(floorPixel(e->position().x()), floorPixel(e->position().y()));
+    host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
   }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) host_.mousePressed(floorPixel(e->position().x()), floorPixel(e->position().y()));
+    if (e->button() == Qt::LeftButton) host_.mousePressed(pixelX(e->position()), pixelY(e->position()));
   }
   // The second press of a quick double click arrives as a double-click event: it is
   // still a press, and with its release a click of its own.
   void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) {
-      host_.mouseReleased(floorPixel(e->position().x()), floorPixel(e->position().y()));
+      host_.mouseReleased(pixelX(e->position()), pixelY(e->position()));
     }
   }
   void enterEvent(QEnterEvent* e) override {
-    host_.mouseMoved(floorPixel(e->position().x()), floorPixel(e->position().y()));
+    host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
   }
   void leaveEvent(QEvent*) override { host_.mouseLeft(); }
   void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
@@ -90,6 +94,10 @@ class QtHost::Window : public QWidget {
   }
 
  private:
+  // The logical pixel under a pointer position, by the pixel rule the renderer draws by.
+  int pixelX(const QPointF& pos) const { return logicalOfPosition(pos.x(), devicePixelRatio()); }
+  int pixelY(const QPointF& pos) const { return logicalOfPosition(pos.y(), devicePixelRatio()); }
+
   QtHost& host_;
 };
 
@@ -181,16 +189,23 @@ void QtHost::tick() {
 
 // ---------------------------------------------------------------- input
 
+namespace {
+// The twip a logical pixel stands for in hit-testing: its middle one. The renderer rounds
+// control edges to the nearest pixel, so it draws a pixel as part of a control exactly
+// when this twip lies inside the control.
+int twipOf(int pixel) { return pixel * kTwipsPerPixel + kTwipsPerPixel / 2; }
+}  // namespace
+
 void QtHost::mouseMoved(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  runtime_->mouseMove(x * kTwipsPerPixel, y * kTwipsPerPixel);
+  runtime_->mouseMove(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::cursorAt(int x, int y) {
   // A button counts where it goes down or up, even if no move reported that spot yet.
-  const int tx = x * kTwipsPerPixel, ty = y * kTwipsPerPixel;
+  const int tx = twipOf(x), ty = twipOf(y);
   if (!runtime_->cursorInside() || runtime_->cursorX() != tx || runtime_->cursorY() != ty) runtime_->mouseMove(tx, ty);
 }
 

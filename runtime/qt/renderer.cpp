@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "runtime/qt/fonts.h"
+#include "runtime/qt/pixel_grid.h"
 
 namespace rt::qt {
 
@@ -39,21 +40,27 @@ const QImage& resourceImage(const std::string& name) {
   return it->second;
 }
 
+// Device pixels per logical pixel of what `p` paints on.
+double ratioOf(const QPainter& p) { return p.device() ? p.device()->devicePixelRatio() : 1.0; }
+
+// Fills the physical pixels that belong to logical rectangle `r` by the pixel rule.
+void fill(QPainter& p, const QRect& r, const QColor& c) { p.fillRect(snapped(r, ratioOf(p)), c); }
+
 // Two-pixel frame: `outerTL`/`outerBR` on the outermost ring, `innerTL`/`innerBR` just
 // inside it. Bottom/right lines own the corners they share with top/left lines.
 void paintBevel(QPainter& p, const QRect& r, const QColor& outerTL, const QColor& outerBR, const QColor& innerTL,
                 const QColor& innerBR) {
   const int x0 = r.left(), y0 = r.top(), w = r.width(), h = r.height();
   if (w <= 0 || h <= 0) return;
-  p.fillRect(QRect(x0, y0, w, 1), outerTL);
-  p.fillRect(QRect(x0, y0, 1, h), outerTL);
-  p.fillRect(QRect(x0, y0 + h - 1, w, 1), outerBR);
-  p.fillRect(QRect(x0 + w - 1, y0, 1, h), outerBR);
+  fill(p, QRect(x0, y0, w, 1), outerTL);
+  fill(p, QRect(x0, y0, 1, h), outerTL);
+  fill(p, QRect(x0, y0 + h - 1, w, 1), outerBR);
+  fill(p, QRect(x0 + w - 1, y0, 1, h), outerBR);
   if (w <= 2 || h <= 2) return;
-  p.fillRect(QRect(x0 + 1, y0 + 1, w - 2, 1), innerTL);
-  p.fillRect(QRect(x0 + 1, y0 + 1, 1, h - 2), innerTL);
-  p.fillRect(QRect(x0 + 1, y0 + h - 2, w - 2, 1), innerBR);
-  p.fillRect(QRect(x0 + w - 2, y0 + 1, 1, h - 2), innerBR);
+  fill(p, QRect(x0 + 1, y0 + 1, w - 2, 1), innerTL);
+  fill(p, QRect(x0 + 1, y0 + 1, 1, h - 2), innerTL);
+  fill(p, QRect(x0 + 1, y0 + h - 2, w - 2, 1), innerBR);
+  fill(p, QRect(x0 + w - 2, y0 + 1, 1, h - 2), innerBR);
 }
 
 QString captionText(const std::string& caption) {
@@ -67,19 +74,19 @@ QString captionText(const std::string& caption) {
 void paintBlock(QPainter& p, const Form& form, const Control& c) {
   const QRect r = pixelRect(c.bounds());
   if (r.isEmpty()) return;
-  p.fillRect(r, toQColor(c.BackColor));
+  fill(p, r, toQColor(c.BackColor));
   paintBevel(p, r, kWhite, kBlack, kLight, kShadow);
   const std::string& caption = c.Caption;
   if (caption.empty()) return;
   p.setFont(toQFont(form.font()));
   p.setPen(kBlack);
-  p.drawText(r, Qt::AlignCenter, captionText(caption));
+  p.drawText(snapped(r, ratioOf(p)), Qt::AlignCenter, captionText(caption));
 }
 
 void paintLabel(QPainter& p, const Control& c) {
   QRect r = pixelRect(c.bounds());
   if (r.isEmpty()) return;
-  if (!c.transparent()) p.fillRect(r, toQColor(c.BackColor));
+  if (!c.transparent()) fill(p, r, toQColor(c.BackColor));
   if (c.border() == BorderStyle::FixedSingle) {
     paintBevel(p, r, kShadow, kWhite, kDarkShadow, kLight);
     r.adjust(2, 2, -2, -2);
@@ -100,10 +107,11 @@ void paintLabel(QPainter& p, const Control& c) {
   }
   const QString text = captionText(caption);
   p.save();
-  p.setClipRect(r, Qt::IntersectClip);
+  const QRectF box = snapped(r, ratioOf(p));
+  p.setClipRect(box, Qt::IntersectClip);
   p.setFont(fittedFont(toQFont(c.font()), text, r.width()));
   p.setPen(toQColor(c.ForeColor));
-  p.drawText(r, flags, text);
+  p.drawText(box, flags, text);
   p.restore();
 }
 
@@ -111,12 +119,23 @@ void paintImage(QPainter& p, const Control& c) {
   const QRect r = pixelRect(c.bounds());
   if (r.isEmpty()) return;
   const Picture& pic = c.picture();
+  const QImage* img = nullptr;
+  QImage held;
   if (!pic.argb.empty()) {
-    p.drawImage(r, pictureImage(pic));
+    held = pictureImage(pic);
+    img = &held;
   } else if (!pic.resource.empty()) {
-    const QImage& img = resourceImage(pic.resource);
-    if (!img.isNull()) p.drawImage(r, img);
+    img = &resourceImage(pic.resource);
   }
+  if (!img || img->isNull()) return;
+  // A picture is a bitmap: at a whole ratio every pixel becomes a square of whole device
+  // pixels; at a fractional one whole squares cannot be had, and it is drawn smoothly.
+  const double ratio = ratioOf(p);
+  const bool whole = ratio == static_cast<double>(static_cast<int>(ratio));
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
+  p.drawImage(snapped(r, ratio), *img);
+  p.restore();
 }
 
 }  // namespace
@@ -169,7 +188,7 @@ void paintForm(QPainter& p, const Form& form, const QRect& area) {
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  p.fillRect(pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
+  fill(p, pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
 
   for (const Control* c : form.paintOrder()) {
     if (!drawn(*c)) continue;

@@ -67,22 +67,23 @@ TEST_F(HostProgram, OpensOneWindowWithTheFrameOfTheTitle) {
 
 TEST_F(HostProgram, MouseInputReachesTheRuntimeInTwips) {
   QWidget& w = host.window();
+  // A pixel stands for its middle twip (edges are drawn rounded to the nearest pixel).
   send(w, QEvent::MouseMove, QPointF(20.7, 30.2));
   EXPECT_TRUE(runtime.cursorInside());
-  EXPECT_EQ(runtime.cursorX(), 300);
-  EXPECT_EQ(runtime.cursorY(), 450);
+  EXPECT_EQ(runtime.cursorX(), 307);
+  EXPECT_EQ(runtime.cursorY(), 457);
   // Moves with the button held still report.
   send(w, QEvent::MouseMove, QPointF(100, 101), Qt::LeftButton);
-  EXPECT_EQ(runtime.cursorX(), 1500);
-  EXPECT_EQ(runtime.cursorY(), 1515);
+  EXPECT_EQ(runtime.cursorX(), 1507);
+  EXPECT_EQ(runtime.cursorY(), 1522);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(&w, &leave);
   EXPECT_FALSE(runtime.cursorInside());
   QEnterEvent enter(QPointF(40, 50), QPointF(40, 50), w.mapToGlobal(QPointF(40, 50)));
   QCoreApplication::sendEvent(&w, &enter);
   EXPECT_TRUE(runtime.cursorInside());
-  EXPECT_EQ(runtime.cursorX(), 600);
-  EXPECT_EQ(runtime.cursorY(), 750);
+  EXPECT_EQ(runtime.cursorX(), 607);
+  EXPECT_EQ(runtime.cursorY(), 757);
 }
 
 TEST_F(HostProgram, ClickSwitchesScreensInTheSameWindow) {

@@ -147,12 +147,14 @@ TEST_F(HostRender, DevicePixelRatioTwoDoublesEveryPixelAndKeepsTheDesign) {
   const QImage two = render(2.0);
   ASSERT_EQ(two.size(), QSize(2 * 657, 2 * 477));
   EXPECT_EQ(two.devicePixelRatio(), 2.0);
-  // Solid areas and bevels: logical pixel (x, y) covers device pixels 2x..2x+1.
+  // Solid areas and bevels: logical pixel (x, y) covers device pixels 2x-1..2x (the pixel
+  // rule: device pixel p belongs to logical pixel round(p / 2), halves up, the way the
+  // window system reports pointer positions).
   const QPoint spots[] = {{13, 13}, {10, 10}, {11, 20}, {49, 39}, {48, 30}, {40, 30}, {65, 45}, {80, 60},
                           {158, 108}, {220, 25}, {200, 100}, {201, 110}, {300, 10}, {656, 476}};
   for (const QPoint s : spots) {
     for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
-      EXPECT_EQ(two.pixel(2 * s.x() + d.x(), 2 * s.y() + d.y()), one.pixel(s)) << s.x() << "," << s.y();
+      EXPECT_EQ(two.pixel(2 * s.x() - 1 + d.x(), 2 * s.y() - 1 + d.y()), one.pixel(s)) << s.x() << "," << s.y();
     }
   }
   // Text is drawn at the doubled resolution, not scaled up: some device pixel pair
