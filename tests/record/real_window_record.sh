@@ -128,6 +128,7 @@ kill -9 "$gpid"; wait "$gpid" 2>/dev/null
 gpid=""
 part=$(ls "$work"/killed.scn.part-* 2>/dev/null | head -n1)
 [[ -n $part && ! -e $work/killed.scn ]] || fail "killed: no temporary file, or a finished one"
-[[ $(grep -c '^move 4500 1500$' "$part") == 1 ]] || fail "killed: the last move is not recorded: $(cat "$part")"
+# The window reports pixel (300, 100) as its middle twip.
+[[ $(grep -c '^move 4507 1507$' "$part") == 1 ]] || fail "killed: the last move is not recorded: $(cat "$part")"
 "$script" --summary "$part" >/dev/null || fail "killed: the temporary file is no scenario"
 echo "killed game: every input kept in $(basename "$part"): ok"
