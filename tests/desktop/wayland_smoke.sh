@@ -44,9 +44,8 @@ count() { convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$
 
 # The title at once, then START clicked after 3 s: the course.
 printf 'wait 3000\nclick 4500 3930\nwait 60000\n' >"$work/start.scn"
-args=()
-"$game" --help | grep -q -- '--replay' && args=(--replay "$work/start.scn")
-QT_QPA_PLATFORM=wayland "$game" "${args[@]}" >"$work/game.out" 2>"$work/game.err" &
+# The headless compositor has no input devices: the game plays the scenario itself.
+QT_QPA_PLATFORM=wayland "$game" --replay "$work/start.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
 for _ in $(seq 100); do grep -q 'set_app_id' "$work/weston.log" && break; sleep 0.05; done
 grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$appid\")" "$work/weston.log" ||
@@ -63,15 +62,13 @@ walls=$(count title '#00FF00')
 [[ ${walls%.*} == 0 ]] || fail "title: $walls course-wall pixels already"
 echo "title on view: $green light green pixels"
 
-if ((${#args[@]})); then
-  sleep 3
-  shot course
-  walls=$(count course '#00FF00')
-  [[ ${walls%.*} -gt 20000 ]] || fail "course: only $walls wall pixels after START"
-  toplevels=$(grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$work/weston.log")
-  [[ $toplevels == 1 ]] || fail "the screens opened $toplevels toplevel windows, want 1 (in place)"
-  echo "course after START in the same toplevel: $walls wall pixels"
-fi
+sleep 3
+shot course
+walls=$(count course '#00FF00')
+[[ ${walls%.*} -gt 20000 ]] || fail "course: only $walls wall pixels after START"
+toplevels=$(grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$work/weston.log")
+[[ $toplevels == 1 ]] || fail "the screens opened $toplevels toplevel windows, want 1 (in place)"
+echo "course after START in the same toplevel: $walls wall pixels"
 
 kill -0 "$gpid" 2>/dev/null || fail "the game ended: $(cat "$work/game.err")"
 kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
