@@ -22,9 +22,15 @@ struct AllMotion {
     rt::Form& course = *runtime.currentForm();
     course.control(legend::kClock).Enabled = true;
     for (const legend::Gate& g : legend::kGates) course.control(g.rightward).Enabled = true;
-    for (const legend::Cross& c : {legend::kBlueCross, legend::kRedCross}) {
-      course.control(c.centreTimers[0]).Enabled = true;
-      course.control(c.armTimers[0]).Enabled = true;
+    // The third P mark starts the blue centre going down and the red one going up, so the
+    // two centres move in opposite directions; both arm chains on their first phase.
+    struct Start {
+      const legend::Cross& cross;
+      int centrePhase;
+    };
+    for (const Start& s : {Start{legend::kBlueCross, 0}, Start{legend::kRedCross, 2}}) {
+      course.control(s.cross.centreTimers[static_cast<std::size_t>(s.centrePhase)]).Enabled = true;
+      course.control(s.cross.armTimers[0]).Enabled = true;
     }
   }
 };
