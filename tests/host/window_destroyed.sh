@@ -50,6 +50,7 @@ reach_clear() {
   last=$(grep -n '^click' "$win" | tail -n1 | cut -d: -f1)
   { head -n "$last" "$win" | grep -v "^dump"; echo "wait 300"; echo dump; } >"$work/win.scn"
   rm -rf "$work/shots" && mkdir "$work/shots"
+  sleep 1  # the plan's timing counts from a title that is up and drawn
   "$replay" --pid "$gpid" --shots "$work/shots" "$work/win.scn" || fail "the replayer failed on the winning run"
   local s=$work/shots/shot-1.ppm
   [[ -s $s ]] || fail "clear: no screenshot after the winning click"

@@ -1,0 +1,10 @@
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer over the whole build,
+# every finding fatal (-fno-sanitize-recover): a test that touches freed memory, leaks,
+# overflows a signed integer or shifts too far fails. The tests run with the options of
+# tests/sanitize/ (see scripts/test and the "asan" preset of CMakePresets.json).
+option(SORORI_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(SORORI_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
