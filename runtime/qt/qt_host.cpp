@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "runtime/qt/control_images.h"
 #include "runtime/qt/destroyed_window_watch.h"
 #include "runtime/qt/pixel_grid.h"
 #include "runtime/qt/renderer.h"
@@ -41,6 +42,9 @@ class QtHost::Window : public QWidget {
     setFocusPolicy(Qt::NoFocus);
   }
 
+  // The controls drawn so far, kept per look for the screen on view.
+  ControlImages images_;
+
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
@@ -51,13 +55,13 @@ class QtHost::Window : public QWidget {
       // last logical pixel; the background is laid one pixel into the form, which then
       // paints over it.
       const QSize client = clientPixels(*f) - (devicePixelRatio() == 1.0 ? QSize(0, 0) : QSize(1, 1));
-      const QRegion outside = QRegion(event->rect()).subtracted(QRegion(QRect(QPoint(0, 0), client)));
+      const QRegion outside = event->region().subtracted(QRegion(QRect(QPoint(0, 0), client)));
       for (const QRect& r : outside) p.fillRect(r, bg);
-      paintForm(p, *f, event->rect());
+      paintForm(p, *f, event->region(), &images_);
     } else {
       p.fillRect(event->rect(), palette().window());
     }
-    host_.painted();
+    host_.painted(event->region());
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -107,6 +111,9 @@ QtHost::QtHost()
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&frameTimer_, &QTimer::timeout, [this] { presentFrame(); });
   clock_.start();
 }
 
@@ -285,7 +292,8 @@ void QtHost::adoptForm(Form& form) {
   pal.setColor(QPalette::Window, toQColor(form.BackColor));
   window_->setPalette(pal);
   fitClientArea();
-  window_->update();
+  window_->images_.clear();  // the looks of the screen that went
+  damageWindow(QRect(QPoint(0, 0), window_->size()));
 }
 
 QSize QtHost::sizeBound() const {
@@ -343,18 +351,72 @@ void QtHost::formCaptionChanged(Form& form) {
 }
 
 void QtHost::invalidate(Form& form, const Rect& r) {
-  if (&form != form_) return;
-  const QRect d = damageRect(r);
-  damage_ += d;
-  window_->update(d);
+  if (&form == form_) damageWindow(damageRect(r));
 }
 
 void QtHost::programEnded() {
   ended_ = true;
   timer_.stop();
+  frameTimer_.stop();
   form_ = nullptr;
   window_->hide();
   QCoreApplication::exit(0);
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr std::int64_t kFrameNs = QtHost::kFrameMs * kNsPerMs;
+// A wake-up this close before a whole frame after the last one, the next tick of the
+// same timers, presents at once: ticks wake a little early or late around their deadline.
+constexpr std::int64_t kFrameEarlyNs = 4 * kNsPerMs;
+
+}  // namespace
+
+QRegion QtHost::pendingDamage() const {
+  QRegion region = requested_;
+  for (const QRect& r : damage_) region += r;
+  return region;
+}
+
+void QtHost::damageWindow(const QRect& pixels) {
+  // A moving control reports its old place, and its new one for each property that
+  // changed: the same rectangle twice in a row is one.
+  if (!damage_.empty() && damage_.back().contains(pixels)) return;
+  damage_.push_back(pixels);
+  requestFrame();
+}
+
+void QtHost::requestFrame() {
+  const std::int64_t now = clock_.nsecsElapsed();
+  const std::int64_t nextFrame = frames_ == 0 ? now : lastFrameNs_ + kFrameNs;
+  if (now >= nextFrame - kFrameEarlyNs) {
+    // Out as soon as this wake-up's events are handled, together with whatever else they change.
+    if (!frameTimer_.isActive() || frameTimer_.remainingTime() > 0) frameTimer_.start(0);
+  } else if (!frameTimer_.isActive()) {
+    // Too soon after the last frame: a whole frame after it, which is when the timers
+    // that drew it tick again anyway.
+    frameTimer_.start(static_cast<int>((nextFrame - now + kNsPerMs - 1) / kNsPerMs));
+  }
+}
+
+void QtHost::presentFrame() {
+  if (damage_.empty() || ended_) return;
+  QRegion region;
+  for (const QRect& r : damage_) region += r;
+  damage_.clear();
+  requested_ += region;
+  lastFrameNs_ = clock_.nsecsElapsed();
+  ++frames_;
+  window_->update(region);
+}
+
+void QtHost::painted(const QRegion& region) {
+  requested_ -= region;
+  std::erase_if(damage_, [&](const QRect& r) { return QRegion(r).subtracted(region).isEmpty(); });
+  if (damage_.empty()) frameTimer_.stop();
 }
 
 }  // namespace rt::qt

@@ -66,7 +66,14 @@ class QtHost : public Host {
   QSize sizeBound() const;
 
   // Window area (logical pixels) asked to repaint since the window last painted.
-  const QRegion& pendingDamage() const { return damage_; }
+  QRegion pendingDamage() const;
+  // Paints the window has asked for since attach(): at most one per frame.
+  std::int64_t framesPresented() const { return frames_; }
+
+  // The window presents what changed at most once per frame of this many milliseconds,
+  // the period every motion steps at: changes within one frame (ticks of timers started at
+  // different moments, an input between ticks) go out as one paint.
+  static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
 
   // Host
   void formShown(Form& form) override;
@@ -102,7 +109,12 @@ class QtHost : public Host {
   void resizedByUser(int width, int height);
   void closedByUser();
   void destroyedFromOutside();
-  void painted() { damage_ = QRegion(); }
+  // The window painted `region`, for the damage or on its own (exposed, resized).
+  void painted(const QRegion& region);
+  // Damage is collected as rectangles and handed to the window once per frame.
+  void damageWindow(const QRect& pixels);
+  void requestFrame();
+  void presentFrame();
 
   // Brings the runtime's clock up to date (firing what fell due) before an input; false
   // once the program has ended.
@@ -123,7 +135,11 @@ class QtHost : public Host {
   Runtime* runtime_ = nullptr;
   std::optional<LogicalClock> logical_;
   Form* form_ = nullptr;
-  QRegion damage_;
+  std::vector<QRect> damage_;  // changed since the last frame went out, logical pixels
+  QRegion requested_;          // handed to the window, not yet painted
+  QTimer frameTimer_;
+  std::int64_t lastFrameNs_ = 0;
+  std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   bool ended_ = false;
 

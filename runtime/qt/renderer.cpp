@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <QString>
 
+#include "runtime/qt/control_images.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/pixel_grid.h"
 
@@ -71,9 +74,8 @@ QString captionText(const std::string& caption) {
   return s;
 }
 
-void paintBlock(QPainter& p, const Form& form, const Control& c) {
-  const QRect r = pixelRect(c.bounds());
-  if (r.isEmpty()) return;
+// A raised push button filling `r`, its caption letter centred in the form's font.
+void paintBlock(QPainter& p, const Form& form, const Control& c, const QRect& r) {
   fill(p, r, toQColor(c.BackColor));
   paintBevel(p, r, kWhite, kBlack, kLight, kShadow);
   const std::string& caption = c.Caption;
@@ -83,9 +85,9 @@ void paintBlock(QPainter& p, const Form& form, const Control& c) {
   p.drawText(snapped(r, ratioOf(p)), Qt::AlignCenter, captionText(caption));
 }
 
-void paintLabel(QPainter& p, const Control& c) {
-  QRect r = pixelRect(c.bounds());
-  if (r.isEmpty()) return;
+// A label filling `r`: its colour unless transparent, a sunken border if it has one, and
+// its caption from the top, condensed to fit the width.
+void paintLabel(QPainter& p, const Control& c, QRect r) {
   if (!c.transparent()) fill(p, r, toQColor(c.BackColor));
   if (c.border() == BorderStyle::FixedSingle) {
     paintBevel(p, r, kShadow, kWhite, kDarkShadow, kLight);
@@ -115,9 +117,49 @@ void paintLabel(QPainter& p, const Control& c) {
   p.restore();
 }
 
-void paintImage(QPainter& p, const Control& c) {
-  const QRect r = pixelRect(c.bounds());
-  if (r.isEmpty()) return;
+void setRenderHints(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// Glyphs up to this many device pixels high are drawn from the painter's glyph cache,
+// which lands them on the same device pixels wherever the text stands; larger text is
+// filled as outlines, whose smoothed edges can come out one shade apart when the text
+// stands elsewhere (Qt's QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int kLargestCachedGlyph = 64;
+
+// Whether `c` draws the same pixels wherever it stands, with more to it than a flat fill:
+// such a control is drawn once per look and then copied.
+bool keepsAnImage(const Form& form, const Control& c) {
+  if (c.kind() == ControlKind::Block) return fontPixelSize(form.font().points) <= kLargestCachedGlyph;
+  if (c.kind() != ControlKind::Label || c.transparent()) return false;
+  if (c.Caption.get().empty()) return c.border() != BorderStyle::None;
+  return toQFont(c.font()).pixelSize() <= kLargestCachedGlyph;
+}
+
+// Copies the part `part` of an image of a control standing at `r`, pixel for pixel.
+void copyImage(QPainter& p, const QRect& r, const QRect& part, const QImage& image) {
+  p.drawImage(part.topLeft(), image, part.translated(-r.topLeft()));
+}
+
+ControlLook lookOf(const Form& form, const Control& c, const QRect& r) {
+  const int ratio = 1;
+  const Font& font = c.kind() == ControlKind::Block ? form.font() : c.font();
+  return {c.kind(), r.width(), r.height(), ratio, c.BackColor, c.ForeColor, c.Caption, std::string(font.face),
+          font.points, font.weight, c.alignment(), c.border()};
+}
+
+// Whether what `p` paints lands one logical pixel on one device pixel: ratio 1 and no
+// transform. There an image of a control copies pixel for pixel to wherever the control
+// stands, and a rectangle of the area clips exactly what belongs to it. At other ratios
+// the pixel rule puts logical edges where whole device pixels fall, and everything is
+// drawn in place.
+bool onePixelPerPixel(const QPainter& p) {
+  return p.device() != nullptr && p.worldTransform().isIdentity() && ratioOf(p) == 1.0;
+}
+
+void paintImage(QPainter& p, const Control& c, const QRect& r) {
   const Picture& pic = c.picture();
   const QImage* img = nullptr;
   QImage held;
@@ -136,6 +178,52 @@ void paintImage(QPainter& p, const Control& c) {
   p.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
   p.drawImage(snapped(r, ratio), *img);
   p.restore();
+}
+
+void paintControl(QPainter& p, const Form& form, const Control& c, const QRect& r) {
+  switch (c.kind()) {
+    case ControlKind::Block:
+      paintBlock(p, form, c, r);
+      break;
+    case ControlKind::Label:
+      paintLabel(p, c, r);
+      break;
+    case ControlKind::Image:
+      paintImage(p, c, r);
+      break;
+    case ControlKind::Timer:
+      break;
+  }
+}
+
+// A visible control and the pixels it covers.
+struct Drawn {
+  const Control* control;
+  QRect rect;
+};
+
+// The background and every control of `drawn` (back to front) that touches `piece`. With
+// `images` (one device pixel per logical pixel only), a control with an image kept for its
+// look is copied from it, as far as it lies in the piece.
+void paintPiece(QPainter& p, const Form& form, const std::vector<Drawn>& drawn, const QRect& piece,
+                ControlImages* images) {
+  fill(p, piece.intersected(pixelRect({0, 0, form.clientWidth(), form.clientHeight()})), toQColor(form.BackColor));
+  for (const auto& [c, r] : drawn) {
+    const QRect part = r.intersected(piece);
+    if (part.isEmpty()) continue;
+    if (images && keepsAnImage(form, *c)) {
+      const ControlLook look = lookOf(form, *c, r);
+      if (images->keeps(look)) {
+        copyImage(p, r, part, images->get(look, [&](QImage& img) {
+          QPainter ip(&img);
+          setRenderHints(ip);
+          paintControl(ip, form, *c, QRect(QPoint(0, 0), r.size()));
+        }));
+        continue;
+      }
+    }
+    paintControl(p, form, *c, r);
+  }
 }
 
 }  // namespace
@@ -177,33 +265,41 @@ QImage pictureImage(const Picture& picture) {
   return img;
 }
 
-void paintForm(QPainter& p, const Form& form) { paintForm(p, form, QRect()); }
+void paintForm(QPainter& p, const Form& form) { paintForm(p, form, QRegion()); }
 
 void paintForm(QPainter& p, const Form& form, const QRect& area) {
-  // Visible, drawn, and (for a partial repaint) touching the area.
-  const auto drawn = [&](const Control& c) {
-    return c.Visible && (area.isNull() || pixelRect(c.bounds()).intersects(area));
-  };
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.setRenderHint(QPainter::TextAntialiasing, true);
-  fill(p, pixelRect({0, 0, form.clientWidth(), form.clientHeight()}), toQColor(form.BackColor));
+  paintForm(p, form, area.isNull() ? QRegion() : QRegion(area));
+}
 
+void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages* images) {
+  const QRect client = pixelRect({0, 0, form.clientWidth(), form.clientHeight()});
+  const QRect bounds = area.isEmpty() ? client : area.boundingRect();
+  const bool exact = onePixelPerPixel(p);
+  // Where the pixel rule moves edges by part of a logical pixel, a control one pixel off
+  // the area can still own device pixels inside its clip.
+  const int reach = exact ? 0 : 1;
+  std::vector<Drawn> drawn;
+  drawn.reserve(form.paintOrder().size());
   for (const Control* c : form.paintOrder()) {
-    if (!drawn(*c)) continue;
-    switch (c->kind()) {
-      case ControlKind::Block:
-        paintBlock(p, form, *c);
-        break;
-      case ControlKind::Label:
-        paintLabel(p, *c);
-        break;
-      case ControlKind::Image:
-        paintImage(p, *c);
-        break;
-      case ControlKind::Timer:
-        break;
+    if (!c->Visible) continue;
+    const QRect r = pixelRect(c->bounds());
+    const QRect near = r.adjusted(-reach, -reach, reach, reach);
+    if (!r.isEmpty() && near.intersects(bounds) && (area.isEmpty() || area.intersects(near))) drawn.push_back({c, r});
+  }
+  p.save();
+  setRenderHints(p);
+  if (area.isEmpty() || !exact) {
+    // Whole, or where logical rectangles do not clip to whole device pixels: in one go,
+    // through the caller's clip.
+    paintPiece(p, form, drawn, client, exact ? images : nullptr);
+  } else {
+    // Piece by piece, each clipped to its own rectangle: fills and copies then run over
+    // that rectangle alone, not span by span through the clip of the whole area.
+    for (const QRect& piece : area) {
+      p.save();
+      p.setClipRect(piece, Qt::IntersectClip);
+      paintPiece(p, form, drawn, piece, images);
+      p.restore();
     }
   }
   p.restore();

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include "runtime/colour.h"
@@ -14,12 +15,19 @@ class QPainter;
 
 namespace rt::qt {
 
+class ControlImages;
+
 // Draws the client area of `form` in logical pixels (twips / 15): the form's background,
 // then the visible controls in the form's paint order, back to front.
 // Works on any paint device (a window, a QImage of any device pixel ratio).
 void paintForm(QPainter& painter, const Form& form);
-// The same, for a repaint of `area` only (logical pixels): controls wholly outside it are
-// skipped, so a moving gate costs the few controls around it, not the whole form.
+// The same, for a repaint of `area` only (logical pixels): controls that touch none of its
+// rectangles are skipped, so a moving gate costs the few controls around it, not the
+// whole form, and a repaint of both crosses nothing between them. The painter's clip is
+// the caller's. With `images`, blocks and labels with text or a border are drawn once per
+// look and copied from then on, wherever one device pixel stands for one logical pixel
+// (elsewhere everything is drawn in place); the pixels are the same as drawn in place.
+void paintForm(QPainter& painter, const Form& form, const QRegion& area, ControlImages* images = nullptr);
 void paintForm(QPainter& painter, const Form& form, const QRect& area);
 
 // The client area of `form` rendered into a new image of `devicePixelRatio` device

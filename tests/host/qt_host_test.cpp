@@ -1,8 +1,10 @@
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -189,6 +191,52 @@ TEST_F(HostLoop, MovingABlockRepaintsOnlyWhereItWasAndWhereItIs) {
   EXPECT_TRUE(host.pendingDamage().isEmpty());
   form->control("Command2").Visible = false;
   EXPECT_EQ(host.pendingDamage(), QRegion(rt::qt::damageRect(form->control("Command2").bounds())));
+}
+
+// Counts the window's paints and when they came.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget& w) { w.installEventFilter(this); clock.start(); }
+  std::vector<qint64> at;  // milliseconds
+  QElapsedTimer clock;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) at.push_back(clock.elapsed());
+    return false;
+  }
+};
+
+void runEventsFor(qint64 ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+TEST_F(HostLoop, ChangesWithinOneFrameGoOutAsOnePaintAndFramesKeepTheirDistance) {
+  runEventsFor(40);
+  PaintLog paints(host.window());
+  // Several controls, several properties, one moment: one paint covers them all.
+  rt::Control& gate = form->control("Command1");
+  gate.Left = gate.Left + 30;
+  gate.Top = gate.Top + 30;
+  form->control("Command2").Visible = false;
+  runEventsFor(5);
+  ASSERT_EQ(paints.at.size(), 1u);
+  EXPECT_TRUE(host.pendingDamage().isEmpty());
+
+  // A change right after that frame waits for the next one, a frame after the first.
+  gate.Left = gate.Left + 30;
+  if (paints.clock.elapsed() - paints.at[0] < 8) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.at.size(), 1u);
+    EXPECT_FALSE(host.pendingDamage().isEmpty());
+  }
+  runEventsFor(40);
+  ASSERT_EQ(paints.at.size(), 2u);
+  EXPECT_GE(paints.at[1] - paints.at[0], rt::qt::QtHost::kFrameMs - 4);
+  EXPECT_TRUE(host.pendingDamage().isEmpty());
+  EXPECT_GE(host.framesPresented(), 2);
 }
 
 TEST_F(HostLoop, TimersRunOnTheRealClockUntilTheProgramEnds) {

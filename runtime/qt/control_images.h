@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <QImage>
+
+#include "runtime/colour.h"
+#include "runtime/design.h"
+
+namespace rt::qt {
+
+// Everything a block or an opaque label looks like, apart from where it stands: two
+// controls with equal looks draw the same pixels, and a control whose caption, colour or
+// size changes has a new look.
+struct ControlLook {
+  ControlKind kind = ControlKind::Block;
+  int width = 0;   // logical pixels
+  int height = 0;
+  int ratio = 1;   // whole device pixels per logical pixel
+  Colour back = 0;
+  Colour fore = 0;
+  std::string caption;
+  std::string face;
+  double points = 0;
+  int weight = 400;
+  Alignment alignment = Alignment::Left;
+  BorderStyle border = BorderStyle::None;
+  friend bool operator==(const ControlLook&, const ControlLook&) = default;
+};
+
+struct ControlLookHash {
+  std::size_t operator()(const ControlLook& look) const;
+};
+
+// Controls drawn once per look and device pixel ratio and then only copied: the text
+// layout, the fitted font and the bevel of a block or label are the same every frame.
+// The images are kept until they outgrow `byteBudget`, then all dropped at once and
+// drawn again as they are needed.
+class ControlImages {
+ public:
+  explicit ControlImages(std::size_t byteBudget = 16u << 20) : budget_(byteBudget) {}
+
+  // Whether an image of `look` is small enough to keep: a quarter of the budget at most.
+  bool keeps(const ControlLook& look) const {
+    return 4u * 4u * static_cast<std::size_t>(look.width * look.ratio) * static_cast<std::size_t>(look.height * look.ratio) <=
+           budget_;
+  }
+
+  // The image of a look that keeps(), in device pixels, drawn by `draw` into a fresh
+  // image the first time it is asked for. The reference holds until the next call.
+  template <typename Draw>
+  const QImage& get(const ControlLook& look, Draw&& draw) {
+    auto it = images_.find(look);
+    if (it != images_.end()) return it->second;
+    QImage image(look.width * look.ratio, look.height * look.ratio, QImage::Format_RGB32);
+    draw(image);
+    const std::size_t size = static_cast<std::size_t>(image.sizeInBytes());
+    if (bytes_ + size > budget_) clear();
+    bytes_ += size;
+    return images_.emplace(look, std::move(image)).first->second;
+  }
+
+  std::size_t count() const { return images_.size(); }
+  std::size_t bytes() const { return bytes_; }
+  void clear() {
+    images_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  std::unordered_map<ControlLook, QImage, ControlLookHash> images_;
+  std::size_t bytes_ = 0;
+  std::size_t budget_;
+};
+
+}  // namespace rt::qt
