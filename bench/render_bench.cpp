@@ -61,8 +61,8 @@ struct DamageHost : rt::Host {
 
 void BM_PaintMotionFrame(benchmark::State& state) {
   DamageHost host;
-  rt::Runtime runtime(host);
-  sorori::registerScreens(runtime);
+  sorori::Program program(host);
+  rt::Runtime& runtime = program.runtime();
   rt::Form& course = runtime.Load(sorori::kCourseScreen);
   runtime.Show(course);
   const qreal dpr = static_cast<qreal>(state.range(0));

@@ -391,15 +391,18 @@ void QtHost::damageWindow(const QRect& pixels) {
 
 void QtHost::requestFrame() {
   const std::int64_t now = clock_.nsecsElapsed();
-  const std::int64_t nextFrame = frames_ == 0 ? now : lastFrameNs_ + kFrameNs;
-  if (now >= nextFrame - kFrameEarlyNs) {
-    // Out as soon as this wake-up's events are handled, together with whatever else they change.
-    if (!frameTimer_.isActive() || frameTimer_.remainingTime() > 0) frameTimer_.start(0);
-  } else if (!frameTimer_.isActive()) {
-    // Too soon after the last frame: a whole frame after it, which is when the timers
-    // that drew it tick again anyway.
-    frameTimer_.start(static_cast<int>((nextFrame - now + kNsPerMs - 1) / kNsPerMs));
+  const std::int64_t nextFrame = lastFrameNs_ + kFrameNs;
+  // Too soon after the last frame while timers keep the window moving: this goes out with
+  // the frame of the next tick, a whole frame after the last one. At rest (no tick due
+  // before then) it goes out at once: an input is answered without waiting for a frame.
+  const auto wake = logical_ ? logical_->nextWake() : std::nullopt;
+  const bool tickComing = wake && *wake * kNsPerMs <= nextFrame;
+  if (frames_ > 0 && now < nextFrame - kFrameEarlyNs && tickComing) {
+    if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((nextFrame - now + kNsPerMs - 1) / kNsPerMs));
+    return;
   }
+  // Out as soon as this wake-up's events are handled, together with whatever else they change.
+  if (!frameTimer_.isActive() || frameTimer_.remainingTime() > 0) frameTimer_.start(0);
 }
 
 void QtHost::presentFrame() {

@@ -70,9 +70,10 @@ class QtHost : public Host {
   // Paints the window has asked for since attach(): at most one per frame.
   std::int64_t framesPresented() const { return frames_; }
 
-  // The window presents what changed at most once per frame of this many milliseconds,
-  // the period every motion steps at: changes within one frame (ticks of timers started at
-  // different moments, an input between ticks) go out as one paint.
+  // While timers run, the window presents what changed at most once per frame of this
+  // many milliseconds, the period every motion steps at: changes within one frame (ticks
+  // of timers started at different moments, an input between ticks) go out as one paint.
+  // At rest a change goes out at once.
   static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
 
   // Host

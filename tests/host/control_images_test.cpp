@@ -43,14 +43,14 @@ int differing(const QImage& a, const QImage& b) {
 
 class ControlImages : public ::testing::Test {
  protected:
-  ControlImages() { sorori::registerScreens(runtime); }
   rt::Form& show(std::string_view screen) {
     rt::Form& f = runtime.Load(screen);
     runtime.Show(f);
     return f;
   }
   DamageHost host;
-  rt::Runtime runtime{host};
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
 };
 
 TEST_F(ControlImages, CopiesMatchDrawingInPlaceOnEveryScreen) {

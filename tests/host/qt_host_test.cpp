@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -213,9 +214,10 @@ void runEventsFor(qint64 ms) {
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-TEST_F(HostLoop, ChangesWithinOneFrameGoOutAsOnePaintAndFramesKeepTheirDistance) {
+TEST_F(HostLoop, ChangesAtOneMomentGoOutAsOnePaint) {
   runEventsFor(40);
   PaintLog paints(host.window());
+  const std::int64_t framesBefore = host.framesPresented();
   // Several controls, several properties, one moment: one paint covers them all.
   rt::Control& gate = form->control("Command1");
   gate.Left = gate.Left + 30;
@@ -224,19 +226,46 @@ TEST_F(HostLoop, ChangesWithinOneFrameGoOutAsOnePaintAndFramesKeepTheirDistance)
   runEventsFor(5);
   ASSERT_EQ(paints.at.size(), 1u);
   EXPECT_TRUE(host.pendingDamage().isEmpty());
+  EXPECT_EQ(host.framesPresented() - framesBefore, 1);
+}
 
-  // A change right after that frame waits for the next one, a frame after the first.
-  gate.Left = gate.Left + 30;
-  if (paints.clock.elapsed() - paints.at[0] < 8) {
-    QCoreApplication::processEvents();
-    EXPECT_EQ(paints.at.size(), 1u);
-    EXPECT_FALSE(host.pendingDamage().isEmpty());
+// A block sliding on a 16 ms timer, and 5 ms after each of its ticks a change from
+// elsewhere (a timer started at another moment, an input): the window paints once per
+// frame, the change going out with the next tick's frame.
+class SlidingForm : public rt::Form {
+ public:
+  explicit SlidingForm(rt::Runtime& r) : Form(r, sorori::screenDesign("sliding", kSliding)) {
+    control("Timer1").onTimer([this] {
+      control("Command1").Left = control("Command1").Left + 15;
+      QTimer::singleShot(5, [this] { control("Command2").Visible = !control("Command2").Visible; });
+    });
   }
+  static constexpr std::array<ControlDesign, 3> kSliding{{
+      {.kind = ControlKind::Block, .name = "Command1", .left = 1500, .top = 1500, .width = 255, .height = 735,
+       .backColor = 0x000000FF},
+      {.kind = ControlKind::Block, .name = "Command2", .left = 6000, .top = 4500, .width = 255, .height = 255,
+       .backColor = 0x00FF0000},
+      {.kind = ControlKind::Timer, .name = "Timer1", .interval = 16, .enabled = true},
+  }};
+};
+
+TEST(HostFrames, WhileTimersRunTheWindowPaintsAtMostOncePerFrame) {
+  rt::qt::QtHost host;
+  rt::Runtime runtime(host);
+  host.attach(runtime);
+  runtime.registerForm("sliding", [](rt::Runtime& r) { return std::make_unique<SlidingForm>(r); });
+  runtime.Show(runtime.Load("sliding"));
   runEventsFor(40);
-  ASSERT_EQ(paints.at.size(), 2u);
-  EXPECT_GE(paints.at[1] - paints.at[0], rt::qt::QtHost::kFrameMs - 4);
+  PaintLog paints(host.window());
+  runEventsFor(400);
+  runtime.currentForm()->control("Timer1").Enabled = false;
+  runEventsFor(40);
+  ASSERT_GE(paints.at.size(), 6u);
+  for (std::size_t i = 1; i < paints.at.size(); ++i) {
+    EXPECT_GE(paints.at[i] - paints.at[i - 1], rt::qt::QtHost::kFrameMs - 4) << "paint " << i;
+  }
   EXPECT_TRUE(host.pendingDamage().isEmpty());
-  EXPECT_GE(host.framesPresented(), 2);
+  runtime.End();
 }
 
 TEST_F(HostLoop, TimersRunOnTheRealClockUntilTheProgramEnds) {
