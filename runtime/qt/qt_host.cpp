@@ -46,6 +46,28 @@ class QtHost::Window : public QWidget {
   ControlImages images_;
 
  protected:
+  // What the user's input changes is answered with a frame at once.
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Enter:
+      case QEvent::Leave:
+      case QEvent::Resize:
+      case QEvent::Close: {
+        const bool outer = !host_.answeringInput_;
+        host_.answeringInput_ = true;
+        const bool handled = QWidget::event(e);
+        if (outer) host_.answeringInput_ = false;
+        return handled;
+      }
+      default:
+        return QWidget::event(e);
+    }
+  }
+
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     if (const Form* f = host_.form()) {
@@ -390,14 +412,15 @@ void QtHost::damageWindow(const QRect& pixels) {
 }
 
 void QtHost::requestFrame() {
+  if (answeringInput_) inputFrame_ = true;
   const std::int64_t now = clock_.nsecsElapsed();
   const std::int64_t nextFrame = lastFrameNs_ + kFrameNs;
-  // Too soon after the last frame while timers keep the window moving: this goes out with
-  // the frame of the next tick, a whole frame after the last one. At rest (no tick due
-  // before then) it goes out at once: an input is answered without waiting for a frame.
+  // A tick too soon after the last tick's frame (timers started at different moments):
+  // what it changed goes out with the frame of the next tick, a whole frame after the
+  // last one. An input, and anything at rest (no tick due before then), goes out at once.
   const auto wake = logical_ ? logical_->nextWake() : std::nullopt;
   const bool tickComing = wake && *wake * kNsPerMs <= nextFrame;
-  if (frames_ > 0 && now < nextFrame - kFrameEarlyNs && tickComing) {
+  if (!inputFrame_ && frames_ > 0 && now < nextFrame - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((nextFrame - now + kNsPerMs - 1) / kNsPerMs));
     return;
   }
@@ -411,7 +434,10 @@ void QtHost::presentFrame() {
   for (const QRect& r : damage_) region += r;
   damage_.clear();
   requested_ += region;
-  lastFrameNs_ = clock_.nsecsElapsed();
+  // The frames of the ticks keep to the ticks' own grid; an input's answer in between
+  // does not move it.
+  if (!inputFrame_ || frames_ == 0) lastFrameNs_ = clock_.nsecsElapsed();
+  inputFrame_ = false;
   ++frames_;
   window_->update(region);
 }

@@ -70,10 +70,10 @@ class QtHost : public Host {
   // Paints the window has asked for since attach(): at most one per frame.
   std::int64_t framesPresented() const { return frames_; }
 
-  // While timers run, the window presents what changed at most once per frame of this
-  // many milliseconds, the period every motion steps at: changes within one frame (ticks
-  // of timers started at different moments, an input between ticks) go out as one paint.
-  // At rest a change goes out at once.
+  // While timers run, the window presents what their ticks change at most once per frame
+  // of this many milliseconds, the period every motion steps at: ticks of timers started
+  // at different moments within one frame go out as one paint. What an input changes, and
+  // any change at rest, goes out at once.
   static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
 
   // Host
@@ -139,7 +139,9 @@ class QtHost : public Host {
   std::vector<QRect> damage_;  // changed since the last frame went out, logical pixels
   QRegion requested_;          // handed to the window, not yet painted
   QTimer frameTimer_;
-  std::int64_t lastFrameNs_ = 0;
+  std::int64_t lastFrameNs_ = 0;  // the last frame on the ticks' grid
+  bool answeringInput_ = false;    // the window is handing the runtime an input
+  bool inputFrame_ = false;        // the pending frame answers an input
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   bool ended_ = false;

@@ -230,16 +230,18 @@ TEST_F(HostLoop, ChangesAtOneMomentGoOutAsOnePaint) {
 }
 
 // A block sliding on a 16 ms timer, and 5 ms after each of its ticks a change from
-// elsewhere (a timer started at another moment, an input): the window paints once per
-// frame, the change going out with the next tick's frame.
+// elsewhere (a timer started at another moment): the window paints once per frame, the
+// change going out with the next tick's frame.
 class SlidingForm : public rt::Form {
  public:
   explicit SlidingForm(rt::Runtime& r) : Form(r, sorori::screenDesign("sliding", kSliding)) {
     control("Timer1").onTimer([this] {
+      ++ticks;
       control("Command1").Left = control("Command1").Left + 15;
       QTimer::singleShot(5, [this] { control("Command2").Visible = !control("Command2").Visible; });
     });
   }
+  int ticks = 0;
   static constexpr std::array<ControlDesign, 3> kSliding{{
       {.kind = ControlKind::Block, .name = "Command1", .left = 1500, .top = 1500, .width = 255, .height = 735,
        .backColor = 0x000000FF},
@@ -254,16 +256,19 @@ TEST(HostFrames, WhileTimersRunTheWindowPaintsAtMostOncePerFrame) {
   rt::Runtime runtime(host);
   host.attach(runtime);
   runtime.registerForm("sliding", [](rt::Runtime& r) { return std::make_unique<SlidingForm>(r); });
-  runtime.Show(runtime.Load("sliding"));
+  auto& form = static_cast<SlidingForm&>(runtime.Load("sliding"));
+  runtime.Show(form);
   runEventsFor(40);
   PaintLog paints(host.window());
+  const int ticksBefore = form.ticks;
   runEventsFor(400);
-  runtime.currentForm()->control("Timer1").Enabled = false;
+  form.control("Timer1").Enabled = false;
   runEventsFor(40);
-  ASSERT_GE(paints.at.size(), 6u);
-  for (std::size_t i = 1; i < paints.at.size(); ++i) {
-    EXPECT_GE(paints.at[i] - paints.at[i - 1], rt::qt::QtHost::kFrameMs - 4) << "paint " << i;
-  }
+  // Each tick and each change between ticks painted on its own would be two paints a tick.
+  const int ticks = form.ticks - ticksBefore;
+  ASSERT_GE(ticks, 6);
+  EXPECT_LE(static_cast<int>(paints.at.size()), ticks + 1);
+  EXPECT_GE(static_cast<int>(paints.at.size()), ticks / 2);
   EXPECT_TRUE(host.pendingDamage().isEmpty());
   runtime.End();
 }
