@@ -391,8 +391,8 @@ namespace {
 
 constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kFrameNs = QtHost::kFrameMs * kNsPerMs;
-// A wake-up this close before a whole frame after the last one, the next tick of the
-// same timers, presents at once: ticks wake a little early or late around their deadline.
+// A tick this close before a whole frame after the last one, the next tick of the same
+// timers, presents at once: ticks wake a little early or late around their deadline.
 constexpr std::int64_t kFrameEarlyNs = 4 * kNsPerMs;
 
 }  // namespace
@@ -414,14 +414,15 @@ void QtHost::damageWindow(const QRect& pixels) {
 void QtHost::requestFrame() {
   if (answeringInput_) inputFrame_ = true;
   const std::int64_t now = clock_.nsecsElapsed();
-  const std::int64_t nextFrame = lastFrameNs_ + kFrameNs;
-  // A tick too soon after the last tick's frame (timers started at different moments):
-  // what it changed goes out with the frame of the next tick, a whole frame after the
-  // last one. An input, and anything at rest (no tick due before then), goes out at once.
+  // A tick too soon after the last tick's frame (timers started at different moments)
+  // goes out with the frame of the next tick, which comes a frame after that one. Only if
+  // that tick is late (or changes nothing) does a frame of its own go out, a little after
+  // it was due. An input, and anything at rest (no tick due by then), goes out at once.
+  const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
   const auto wake = logical_ ? logical_->nextWake() : std::nullopt;
-  const bool tickComing = wake && *wake * kNsPerMs <= nextFrame;
-  if (!inputFrame_ && frames_ > 0 && now < nextFrame - kFrameEarlyNs && tickComing) {
-    if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((nextFrame - now + kNsPerMs - 1) / kNsPerMs));
+  const bool tickComing = wake && *wake * kNsPerMs <= fallback;
+  if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
+    if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));
     return;
   }
   // Out as soon as this wake-up's events are handled, together with whatever else they change.

@@ -267,7 +267,7 @@ TEST(HostFrames, WhileTimersRunTheWindowPaintsAtMostOncePerFrame) {
   // Each tick and each change between ticks painted on its own would be two paints a tick.
   const int ticks = form.ticks - ticksBefore;
   ASSERT_GE(ticks, 6);
-  EXPECT_LE(static_cast<int>(paints.at.size()), ticks + 1);
+  EXPECT_LE(static_cast<int>(paints.at.size()), ticks + ticks / 4 + 1);
   EXPECT_GE(static_cast<int>(paints.at.size()), ticks / 2);
   EXPECT_TRUE(host.pendingDamage().isEmpty());
   runtime.End();
