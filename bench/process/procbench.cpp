@@ -1,0 +1,757 @@
+// sorori-procbench: the whole game against two bare Qt windows, measured from outside on
+// the X display it runs on (a private Xvfb, see scripts/bench), and the report written as
+// Markdown.
+//
+//   sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R
+//                    --scenario WINNING.scn --render-bench RB [--rounds N] --out FILE
+//
+// Each round runs the three programs one after the other, in an order that turns with the
+// round. Everything is read from outside the programs: CPU time and context switches of
+// every thread from /proc, peak resident and proportional memory from /proc, and every
+// paint from the X server's damage reports on the program's window (each report carries
+// one rectangle the program put on screen; reports less than 2 ms apart are one paint).
+// The game reaches its states through its own runtime: the stored winning run, played to
+// the window by the XTest replayer, stands still after the S mark (the rest figures, the
+// clock alone running), then goes on to the third P mark and parks the cursor among the
+// revolving crosses (the peak figures). The bare windows rest until a click and then move
+// their rectangles every 16 ms.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+void sleepMs(double ms) {
+  if (ms <= 0) return;
+  timespec ts{static_cast<time_t>(ms / 1e3), static_cast<long>(std::fmod(ms, 1e3) * 1e6)};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+// ---------------------------------------------------------------- processes
+
+pid_t spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    sleepMs(10);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+long fieldKb(const std::string& text, const std::string& key) {
+  const auto at = text.find(key);
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
+}
+
+// CPU time and context switches of every thread of a process, summed.
+struct ProcSample {
+  double t = 0;
+  double cpuMs = 0;
+  long voluntary = 0;     // every thread: sleeps, each ended by a wake-up
+  long mainVoluntary = 0;  // the thread that runs the event loop
+};
+
+ProcSample sample(pid_t pid) {
+  ProcSample s;
+  s.t = nowMs();
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return s;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = dir + "/" + e->d_name;
+    std::istringstream sched(readFile(task + "/schedstat"));
+    double ns = 0;
+    sched >> ns;
+    s.cpuMs += ns / 1e6;
+    const std::string status = readFile(task + "/status");
+    const long vol = fieldKb(status, "voluntary_ctxt_switches:");
+    if (vol > 0) s.voluntary += vol;
+    if (std::to_string(pid) == e->d_name && vol > 0) s.mainVoluntary = vol;
+  }
+  closedir(d);
+  return s;
+}
+
+// ---------------------------------------------------------------- the X display
+
+struct Report {
+  double t;  // ms on the monotonic clock, when it arrived
+  Window window;
+  int x, y, w, h;
+  long area() const { return static_cast<long>(w) * h; }
+};
+
+// Every window made on the display gets a damage object; every rectangle drawn into one
+// arrives as a report.
+class Watch {
+ public:
+  Watch() : d_(XOpenDisplay(nullptr)) {
+    if (!d_) {
+      std::fprintf(stderr, "sorori-procbench: cannot open the display\n");
+      std::exit(1);
+    }
+    int error = 0;
+    if (!XDamageQueryExtension(d_, &damageEvent_, &error)) {
+      std::fprintf(stderr, "sorori-procbench: the display has no DAMAGE extension\n");
+      std::exit(1);
+    }
+    int ev = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d_, &ev, &error, &major, &minor)) {
+      std::fprintf(stderr, "sorori-procbench: the display has no XTEST extension\n");
+      std::exit(1);
+    }
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
+    XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
+    XSync(d_, False);
+  }
+  ~Watch() { XCloseDisplay(d_); }
+
+  // Reads what the display reports until `until` (ms).
+  void pumpUntil(double until) {
+    for (;;) {
+      while (XPending(d_)) take();
+      const double left = until - nowMs();
+      if (left <= 0) return;
+      pollfd p{ConnectionNumber(d_), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(std::ceil(std::min(left, 5.0))));
+    }
+  }
+  void pumpFor(double ms) { pumpUntil(nowMs() + ms); }
+
+  // Waits until a report after `since` satisfies `ok`, at most `timeout` ms; its time.
+  std::optional<double> waitFor(double since, double timeout, const std::function<bool(const Report&)>& ok) {
+    const double end = nowMs() + timeout;
+    std::size_t seen = 0;
+    for (;;) {
+      for (; seen < reports_.size(); ++seen) {
+        if (reports_[seen].t >= since && ok(reports_[seen])) return reports_[seen].t;
+      }
+      if (nowMs() >= end) return std::nullopt;
+      pumpFor(1);
+    }
+  }
+
+  const std::vector<Report>& reports() const { return reports_; }
+  void forget() { reports_.clear(); }
+
+  // The program's window: the one with the most drawn.
+  Window busiest() const {
+    std::map<Window, long> drawn;
+    for (const Report& r : reports_) drawn[r.window] += r.area();
+    Window best = 0;
+    long most = -1;
+    for (auto [w, a] : drawn) {
+      if (a > most) best = w, most = a;
+    }
+    return best;
+  }
+
+  // The pointer onto (x, y) of window `w`; a click there.
+  void moveTo(Window w, int x, int y) {
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &ox, &oy, &child);
+    XTestFakeMotionEvent(d_, DefaultScreen(d_), ox + x, oy + y, CurrentTime);
+    XFlush(d_);
+  }
+  void click(Window w, int x, int y) {
+    moveTo(w, x, y);
+    pumpFor(30);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XFlush(d_);
+    pumpFor(20);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+  }
+
+ private:
+  void take() {
+    XEvent e;
+    XNextEvent(d_, &e);
+    const double t = nowMs();
+    if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(d_)) {
+      XDamageCreate(d_, e.xcreatewindow.window, XDamageReportRawRectangles);
+      XFlush(d_);
+    } else if (e.type == damageEvent_ + XDamageNotify) {
+      const auto& n = reinterpret_cast<const XDamageNotifyEvent&>(e);
+      reports_.push_back({t, n.drawable, n.area.x, n.area.y, n.area.width, n.area.height});
+    }
+  }
+
+  Display* d_;
+  int damageEvent_ = 0;
+  std::vector<Report> reports_;
+};
+
+// Paint times of window `w` between `from` and `to`: reports less than 2 ms apart are
+// one paint.
+std::vector<double> paints(const std::vector<Report>& reports, Window w, double from, double to) {
+  std::vector<double> out;
+  double last = -1e9;
+  for (const Report& r : reports) {
+    if (r.window != w || r.t < from || r.t > to) continue;
+    if (r.t - last > 2.0) out.push_back(r.t);
+    last = r.t;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- figures
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1);
+  return v[i];
+}
+
+double mean(const std::vector<double>& v) {
+  if (v.empty()) return NAN;
+  double s = 0;
+  for (double x : v) s += x;
+  return s / static_cast<double>(v.size());
+}
+
+// One figure of one program over the rounds.
+using Figures = std::map<std::string, std::vector<double>>;
+
+
+// What one program is and how the benchmark drives it.
+struct Subject {
+  std::string key;    // "game", "a", "b"
+  std::string title;
+  std::vector<std::string> argv;
+  bool isGame = false;
+  Figures figures;
+};
+
+struct Options {
+  std::string game, bareBlock, bareMotion, paths, replay, scenario, renderBench, out, work = "/tmp";
+  int rounds = 5;
+};
+
+// Spots in pixels of the client area.
+constexpr int kWallX = 8, kWallY = 200;         // the left wall of the course
+constexpr int kYesX = 328, kYesY = 288;         // "YES" on the game-over screen
+constexpr int kStartX = 332, kStartY = 264;     // "ＳＴＡＲＴ" on the title
+constexpr int kSMarkX = 24, kSMarkY = 400;      // the S mark
+constexpr int kTimeX0 = 352, kTimeY0 = 432, kTimeX1 = 425, kTimeY1 = 465;  // the TIME box
+
+bool inTimeBox(const Report& r) {
+  return r.x >= kTimeX0 - 2 && r.y >= kTimeY0 - 2 && r.x + r.w <= kTimeX1 + 2 && r.y + r.h <= kTimeY1 + 2;
+}
+bool wholeScreen(const Report& r) { return r.area() >= 200L * 200L; }
+// A report from the upper area, where only the crosses move.
+bool amongCrosses(const Report& r) { return r.y + r.h < 300 && r.x > 230 && r.area() < 120L * 120L; }
+
+void writeScenario(const Options& o, const std::string& path) {
+  // The winning run: through the S mark, then 7 s standing still, then on to the third P
+  // mark, then parked there for as long as the round needs.
+  std::ifstream in(o.scenario);
+  std::ofstream out(path);
+  std::string line;
+  int dumps = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("#>", 0) == 0) continue;
+    if (line.rfind("dump", 0) == 0) {
+      ++dumps;
+      if (dumps == 1) out << "wait 7000\n";
+      if (dumps == 3) {
+        out << "wait 120000\n";
+        return;
+      }
+      continue;
+    }
+    out << line << '\n';
+  }
+}
+
+// A window's CPU, wake-ups and paints over `ms` from now.
+void measure(Watch& screen, pid_t pid, ::Window w, double ms, Figures& f, const std::string& phase,
+             bool pacing) {
+  const ProcSample a = sample(pid);
+  screen.pumpFor(ms);
+  const ProcSample b = sample(pid);
+  const double wall = b.t - a.t;
+  f["cpu_" + phase].push_back(100.0 * (b.cpuMs - a.cpuMs) / wall);
+  f["wake_" + phase].push_back(1000.0 * static_cast<double>(b.voluntary - a.voluntary) / wall);
+  f["wakemain_" + phase].push_back(1000.0 * static_cast<double>(b.mainVoluntary - a.mainVoluntary) / wall);
+  const std::vector<double> p = paints(screen.reports(), w, a.t, b.t);
+  f["paints_" + phase].push_back(1000.0 * static_cast<double>(p.size()) / wall);
+  if (!pacing) return;
+  std::vector<double> gaps;
+  int close = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    gaps.push_back(p[i] - p[i - 1]);
+    if (p[i] - p[i - 1] < 12.0) ++close;
+  }
+  f["pace_mean"].push_back(mean(gaps));
+  f["pace_p99"].push_back(quantile(gaps, 0.99));
+  f["pace_max"].push_back(gaps.empty() ? NAN : *std::max_element(gaps.begin(), gaps.end()));
+  f["two_in_frame"].push_back(close);
+}
+
+void memory(pid_t pid, Figures& f) {
+  f["rss"].push_back(static_cast<double>(fieldKb(readFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM:")) / 1024);
+  f["pss"].push_back(
+      static_cast<double>(fieldKb(readFile("/proc/" + std::to_string(pid) + "/smaps_rollup"), "Pss:")) / 1024);
+}
+
+// Touch to the first whole-screen paint that answers it, `count` times.
+void touches(Watch& screen, ::Window w, bool game, int count, Figures& f) {
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) {
+    if (!game) {
+      screen.moveTo(w, 300, 300);
+      screen.waitFor(nowMs(), 200, wholeScreen);
+      screen.pumpFor(30);
+    }
+    const double t0 = nowMs();
+    screen.moveTo(w, kWallX, kWallY);
+    const auto t1 = screen.waitFor(t0, 1000, [&](const Report& r) { return r.window == w && wholeScreen(r); });
+    if (t1) ms.push_back(*t1 - t0);
+    if (game) {
+      // GAME OVER: "YES" for a fresh course, then onto the S mark to start the next run.
+      screen.pumpFor(60);
+      screen.moveTo(w, kYesX, kYesY);
+      screen.pumpFor(40);
+      const double c = nowMs();
+      screen.click(w, kYesX, kYesY);
+      screen.waitFor(c, 1000, wholeScreen);
+      screen.pumpFor(60);
+      screen.moveTo(w, kSMarkX, kSMarkY);
+      screen.pumpFor(60);
+    }
+    if (screen.reports().size() > 200000) screen.forget();
+  }
+  f["touch_p99"].push_back(quantile(ms, 0.99));
+  f["touch_median"].push_back(median(ms));
+}
+
+// One run of one program: everything but the paint cost.
+void runOnce(Watch& screen, const Options& o, Subject& s) {
+  screen.forget();
+  const std::string log = o.work + "/" + s.key + ".log";
+  const double t0 = nowMs();
+  const pid_t pid = spawn(s.argv, log);
+  const auto first = screen.waitFor(t0, 10000, wholeScreen);
+  if (!first) {
+    std::fprintf(stderr, "sorori-procbench: %s showed no window\n", s.title.c_str());
+    stop(pid);
+    return;
+  }
+  s.figures["first_frame"].push_back(*first - t0);
+  screen.pumpFor(1500);
+  const ::Window w = screen.busiest();
+  pid_t replay = -1;
+  if (s.isGame) {
+    // The title has come to rest; the winning run from the click on ＳＴＡＲＴ.
+    const std::string scn = o.work + "/bench.scn";
+    writeScenario(o, scn);
+    const double r0 = nowMs();
+    replay = spawn({o.replay, "--pid", std::to_string(pid), scn}, o.work + "/replay.log");
+    // The clock's first second on the course: the run is on and nothing moves.
+    const auto tick1 = screen.waitFor(r0, 10000, [&](const Report& r) { return r.window == w && inTimeBox(r); });
+    if (!tick1) {
+      std::fprintf(stderr, "sorori-procbench: the game's clock did not start\n");
+      stop(replay);
+      stop(pid);
+      return;
+    }
+    screen.pumpFor(300);
+    measure(screen, pid, w, 5000, s.figures, "rest", false);
+    // On to the third P mark: the crosses revolve.
+    const auto crosses = screen.waitFor(nowMs(), 20000, [&](const Report& r) { return r.window == w && amongCrosses(r); });
+    if (!crosses) {
+      std::fprintf(stderr, "sorori-procbench: the crosses did not start\n");
+      stop(replay);
+      stop(pid);
+      return;
+    }
+    screen.pumpFor(500);
+    measure(screen, pid, w, 10000, s.figures, "peak", true);
+    // The clock after 60 s: its 61st change against the first, on the wall clock.
+    std::vector<double> changes;
+    double last = -1e9;
+    screen.pumpUntil(*tick1 + 60500);
+    for (const Report& r : screen.reports()) {
+      if (r.window == w && r.t >= *tick1 && inTimeBox(r) && r.t - last > 500) changes.push_back(last = r.t);
+    }
+    if (changes.size() >= 61) s.figures["clock"].push_back(changes[60] - changes[0] - 60000.0);
+    stop(replay);
+  } else {
+    measure(screen, pid, w, 5000, s.figures, "rest", false);
+    screen.click(w, 300, 300);
+    screen.pumpFor(500);
+    measure(screen, pid, w, 10000, s.figures, "peak", true);
+  }
+  touches(screen, w, s.isGame, 100, s.figures);
+  memory(pid, s.figures);
+  stop(pid);
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Paint cost per frame at device pixel ratio `ratio`, in microseconds.
+void paintCost(const Options& o, Subject& s, int ratio) {
+  double us = NAN;
+  if (s.isGame) {
+    const std::string json = run(o.renderBench + " --benchmark_filter='BM_PaintMotionFrame/" + std::to_string(ratio) +
+                                 "/1$' --benchmark_format=json --benchmark_min_time=0.5 2>/dev/null");
+    const auto at = json.find("\"cpu_time\": ");
+    if (at != std::string::npos) us = std::strtod(json.c_str() + at + 12, nullptr);
+  } else {
+    std::vector<std::string> argv = s.argv;
+    std::string cmd = "QT_QPA_PLATFORM=offscreen";
+    for (const std::string& a : argv) cmd += " '" + a + "'";
+    cmd += " --paint-cost 3000 " + std::to_string(ratio) + " 2>/dev/null";
+    us = std::strtod(run(cmd).c_str(), nullptr) / 1000.0;
+  }
+  s.figures["paint" + std::to_string(ratio)].push_back(us);
+}
+
+// ---------------------------------------------------------------- the report
+
+std::string fmt(double v, int digits) {
+  if (std::isnan(v)) return "–";
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", digits, v);
+  return b;
+}
+
+std::string cell(const std::vector<double>& v, int digits) {
+  if (v.empty()) return "–";
+  std::vector<double> ok;
+  for (double x : v)
+    if (!std::isnan(x)) ok.push_back(x);
+  if (ok.empty()) return "–";
+  const auto [lo, hi] = std::minmax_element(ok.begin(), ok.end());
+  return fmt(median(ok), digits) + " (" + fmt(*lo, digits) + "–" + fmt(*hi, digits) + ")";
+}
+
+double med(const Subject& s, const std::string& key) {
+  const auto it = s.figures.find(key);
+  return it == s.figures.end() ? NAN : median(it->second);
+}
+
+std::string firstLine(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) {
+      const auto colon = line.find(':');
+      std::string v = colon == std::string::npos ? line : line.substr(colon + 1);
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(v.begin());
+      return v;
+    }
+  }
+  return "?";
+}
+
+struct Budget {
+  std::string what;
+  std::string limit;
+  bool holds;
+  std::string measured;
+};
+
+void writeReport(const Options& o, const std::vector<Subject>& subjects, const std::string& profile, double minutes) {
+  const Subject& g = subjects[0];
+  const Subject& a = subjects[1];
+  const Subject& b = subjects[2];
+  std::ofstream out(o.out);
+  utsname u{};
+  uname(&u);
+  const std::string cpuinfo = readFile("/proc/cpuinfo");
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const std::string meminfo = readFile("/proc/meminfo");
+  time_t now = time(nullptr);
+  char date[64];
+  strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", gmtime(&now));
+
+  out << "# Performance\n\n"
+      << "*Written by `scripts/bench` on " << date << "; do not edit by hand: run the command again.*\n\n"
+      << "The game (`sorori-maze`) beside two bare Qt 6 Widgets windows written for the comparison, in the same "
+         "run, "
+      << o.rounds << " interleaved rounds, each figure the median over the rounds with the lowest and highest "
+      << "round in brackets. The whole run took " << fmt(minutes, 1) << " minutes.\n\n"
+      << "## Machine\n\n"
+      << "- CPU: " << firstLine(cpuinfo, "model name") << ", " << cores << " logical cores\n"
+      << "- Memory: " << fieldKb(meminfo, "MemTotal:") / 1024 << " MiB\n"
+      << "- Kernel: " << u.sysname << " " << u.release << "; Debian " << readFile("/etc/debian_version").substr(0, 8)
+      << "\n- Display: a private Xvfb (1024 x 768, 24 bits, no window manager); Qt "
+      << run("qtpaths6 --qt-version 2>/dev/null | tr -d '\\n'") << " on xcb\n"
+      << "- Load average when the run ended: " << readFile("/proc/loadavg").substr(0, 14) << "\n\n";
+
+  out << "## Method\n\n"
+      << "- **(a)** `bare-block`: a 657 x 477 window that moves one 17 x 49 block 2 pixels per 16 ms tick, "
+         "repainting its old and new rectangle.\n"
+      << "- **(b)** `bare-motion`: the same window moving, every 16 ms, the rectangles the course moves at its "
+         "peak: the three gates and both crosses (centres and arms), their sizes and paths recorded from the "
+         "course's own timers on the headless runtime by `sorori-course-paths`, flat-filled with the same "
+         "two-pixel bevel, repainting only their old and new rectangles. It moves gates and crosses together, more "
+         "than the game ever does at once (the third P mark stops the gates as it starts the crosses).\n"
+      << "- **The game** is driven through its own runtime: `sorori-replay` plays the stored winning run "
+         "(`tests/scenarios/solver/winning_run.scn`) to the real window by XTest: the click on ＳＴＡＲＴ, the S "
+         "mark, then 7 s standing still (**rest**: the run is on, only the clock ticks), then on to the third P "
+         "mark, where the cursor stays among the revolving crosses (**peak**). The bare windows rest until a "
+         "click, then move (**peak**).\n"
+      << "- **CPU** is the time on a CPU of every thread of the process (`/proc/PID/task/*/schedstat`) per wall "
+         "second, over 5 s at rest and 10 s at peak; **wake-ups** are voluntary context switches (each sleep ends "
+         "in one) of every thread, and of the thread that runs the event loop alone.\n"
+      << "- **Paints** are read from the X server: each program's window has a DAMAGE object; reports less than "
+         "2 ms apart are one paint. **Pacing** is the time between paints at peak over 10 s; \"two paints in a "
+         "frame\" counts paints less than 12 ms after the one before.\n"
+      << "- **First frame**: from just before exec to the first report of a whole-window paint. **Touch**: the "
+         "pointer is put onto the left wall (the game: among the crosses, then on each fresh course after the S "
+         "mark; the bare windows: their leftmost 16 pixels, which repaint the whole window in another colour) "
+         "and the time to the first whole-window paint is taken, 100 times a round.\n"
+      << "- **Clock**: the TIME box is repainted as each second passes; its 61st repaint against its first, "
+         "minus 60 s.\n"
+      << "- **Memory**: peak resident set (`VmHWM`) and proportional set (`Pss` of `smaps_rollup`) at the end of "
+         "the round.\n"
+      << "- **Paint cost**: CPU per frame drawing a 16 ms step of everything moving into an image of device pixel "
+         "ratio 1 and 2, in-process: the game's window renderer (`render_bench`, BM_PaintMotionFrame, the "
+         "runtime stepping the gates, crosses and clock), the bare windows their own drawing of the same "
+         "rectangles (`--paint-cost`).\n\n";
+
+  struct Row {
+    const char* label;
+    const char* key;
+    int digits;
+  };
+  const Row rows[] = {
+      {"CPU at rest, % of a core", "cpu_rest", 2},
+      {"CPU at peak, % of a core", "cpu_peak", 2},
+      {"Wake-ups at rest, per s (all threads)", "wake_rest", 1},
+      {"Wake-ups at peak, per s (all threads)", "wake_peak", 1},
+      {"Wake-ups at peak, per s (event-loop thread)", "wakemain_peak", 1},
+      {"Paints at peak, per s", "paints_peak", 1},
+      {"Two paints in a frame, at peak in 10 s", "two_in_frame", 0},
+      {"Pacing at peak: mean, ms", "pace_mean", 2},
+      {"Pacing at peak: p99, ms", "pace_p99", 2},
+      {"Pacing at peak: max, ms", "pace_max", 2},
+      {"Peak RSS, MiB", "rss", 1},
+      {"PSS, MiB", "pss", 1},
+      {"Exec to first frame, ms", "first_frame", 1},
+      {"Touch to whole-window frame: median, ms", "touch_median", 2},
+      {"Touch to whole-window frame: p99 of 100, ms", "touch_p99", 2},
+      {"Clock minus wall time after 60 s, ms", "clock", 0},
+      {"Paint cost per frame at ratio 1, µs", "paint1", 1},
+      {"Paint cost per frame at ratio 2, µs", "paint2", 1},
+  };
+  out << "## Figures\n\n| figure | game | (a) bare block | (b) bare motion |\n|---|---|---|---|\n";
+  for (const Row& r : rows) {
+    out << "| " << r.label;
+    for (const Subject* s : {&g, &a, &b}) {
+      const auto it = s->figures.find(r.key);
+      out << " | " << (it == s->figures.end() ? "–" : cell(it->second, r.digits));
+    }
+    out << " |\n";
+  }
+
+  // The budgets, as ratios of medians in this run.
+  const double peakMainWake = med(g, "wakemain_peak");
+  std::vector<Budget> budgets = {
+      {"CPU at peak ≤ 1.25 × (b)", fmt(1.25 * med(b, "cpu_peak"), 2) + " %",
+       med(g, "cpu_peak") <= 1.25 * med(b, "cpu_peak"),
+       fmt(med(g, "cpu_peak"), 2) + " % = " + fmt(med(g, "cpu_peak") / med(b, "cpu_peak"), 2) + " × (b)"},
+      {"CPU at peak ≤ 2 × (a)", fmt(2 * med(a, "cpu_peak"), 2) + " %", med(g, "cpu_peak") <= 2 * med(a, "cpu_peak"),
+       fmt(med(g, "cpu_peak"), 2) + " % = " + fmt(med(g, "cpu_peak") / med(a, "cpu_peak"), 2) + " × (a)"},
+      {"CPU at rest ≤ 1.2 × (a)", fmt(1.2 * med(a, "cpu_rest"), 2) + " %", med(g, "cpu_rest") <= 1.2 * med(a, "cpu_rest"),
+       fmt(med(g, "cpu_rest"), 2) + " % = " + fmt(med(g, "cpu_rest") / med(a, "cpu_rest"), 2) + " × (a)"},
+      {"Event-loop wake-ups at peak: one per timer phase per period (crosses 62.5/s + clock 1/s)", "63.5 /s",
+       peakMainWake <= 63.5 * 1.03, fmt(peakMainWake, 1) + " /s"},
+      {"At most one paint per frame at peak", "0 in 10 s", med(g, "two_in_frame") == 0,
+       fmt(med(g, "two_in_frame"), 0) + " in 10 s"},
+      {"Peak RSS ≤ 1.2 × (a)", fmt(1.2 * med(a, "rss"), 1) + " MiB", med(g, "rss") <= 1.2 * med(a, "rss"),
+       fmt(med(g, "rss"), 1) + " MiB = " + fmt(med(g, "rss") / med(a, "rss"), 2) + " × (a)"},
+      {"First frame ≤ 1.25 × (a)", fmt(1.25 * med(a, "first_frame"), 1) + " ms",
+       med(g, "first_frame") <= 1.25 * med(a, "first_frame"),
+       fmt(med(g, "first_frame"), 1) + " ms = " + fmt(med(g, "first_frame") / med(a, "first_frame"), 2) + " × (a)"},
+      {"Touch to game-over frame p99 ≤ 16 ms", "16 ms", med(g, "touch_p99") <= 16, fmt(med(g, "touch_p99"), 2) + " ms"},
+      {"Pacing mean within 0.2 ms of 16 ms", "15.8–16.2 ms", std::abs(med(g, "pace_mean") - 16) <= 0.2,
+       fmt(med(g, "pace_mean"), 2) + " ms"},
+      {"Pacing p99 ≤ 18 ms", "18 ms", med(g, "pace_p99") <= 18, fmt(med(g, "pace_p99"), 2) + " ms"},
+      {"Clock within 50 ms of wall time after 60 s", "±50 ms", std::abs(med(g, "clock")) <= 50,
+       fmt(med(g, "clock"), 0) + " ms"},
+  };
+  out << "\n## Budgets\n\n| budget | limit in this run | the game | holds |\n|---|---|---|---|\n";
+  int failing = 0;
+  for (const Budget& x : budgets) {
+    out << "| " << x.what << " | " << x.limit << " | " << x.measured << " | " << (x.holds ? "yes" : "**no**")
+        << " |\n";
+    failing += !x.holds;
+  }
+  out << "\n## What it means\n\n";
+  if (failing == 0) {
+    out << "Every budget holds in this run.\n\n";
+  } else {
+    out << failing << " of " << budgets.size()
+        << " budgets do not hold in this run (marked **no** above); the profile below shows where the game's "
+           "time goes at peak.\n\n";
+  }
+  out << "- CPU figures are small fractions of a core; at rest every program mostly sleeps, so a few "
+         "hundredths of a per cent swing the ratio. The spread in brackets shows how much the rounds differ "
+         "on this machine.\n"
+      << "- The game's event-loop thread should wake once per 16 ms for the crosses (one timer phase: the "
+         "third P mark starts both crosses at once) and once a second for the clock; its paints should come at "
+         "most one per 16 ms frame. Xvfb has no vertical blank, so the frame is the game's own 16 ms period.\n"
+      << "- In this run the game's event-loop thread woke " << fmt(med(g, "wakemain_peak") / med(g, "paints_peak"), 2)
+      << " times per paint at peak, (b)'s " << fmt(med(b, "wakemain_peak") / med(b, "paints_peak"), 2)
+      << " and (a)'s " << fmt(med(a, "wakemain_peak") / med(a, "paints_peak"), 2)
+      << ": what a bare window needs beyond its one timer wake-up per frame is the floor for the game too.\n"
+      << "- The other threads of a Qt program on xcb (the X event reader) wake for the X server's replies; "
+         "they are counted in \"all threads\" for every program alike.\n"
+      << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n";
+  if (!profile.empty()) {
+    out << "\n## Where the game's time goes at peak\n\n"
+        << "`perf record` on the game for 5 s among the revolving crosses (last round), the busiest symbols by "
+           "their own samples:\n\n```\n"
+        << profile << "```\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string k = argv[i], v = argv[i + 1];
+    if (k == "--game") o.game = v;
+    else if (k == "--bare-block") o.bareBlock = v;
+    else if (k == "--bare-motion") o.bareMotion = v;
+    else if (k == "--paths") o.paths = v;
+    else if (k == "--replay") o.replay = v;
+    else if (k == "--scenario") o.scenario = v;
+    else if (k == "--render-bench") o.renderBench = v;
+    else if (k == "--rounds") o.rounds = std::max(1, std::atoi(v.c_str()));
+    else if (k == "--out") o.out = v;
+    else if (k == "--work") o.work = v;
+    else {
+      std::fprintf(stderr, "sorori-procbench: unknown option %s\n", k.c_str());
+      return 2;
+    }
+  }
+  if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.paths.empty() || o.replay.empty() ||
+      o.scenario.empty() || o.renderBench.empty() || o.out.empty()) {
+    std::fprintf(stderr,
+                 "usage: sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R "
+                 "--scenario WINNING.scn --render-bench RB [--rounds N] [--work DIR] --out FILE\n");
+    return 2;
+  }
+  const double start = nowMs();
+  std::vector<Subject> subjects = {
+      {"game", "the game", {o.game}, true, {}},
+      {"a", "(a) bare block", {o.bareBlock}, false, {}},
+      {"b", "(b) bare motion", {o.bareMotion, o.paths}, false, {}},
+  };
+  Watch screen;
+  for (int round = 0; round < o.rounds; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      Subject& s = subjects[static_cast<std::size_t>((round + k) % 3)];
+      std::fprintf(stderr, "round %d/%d: %s\n", round + 1, o.rounds, s.title.c_str());
+      runOnce(screen, o, s);
+      for (int ratio : {1, 2}) paintCost(o, s, ratio);
+    }
+  }
+  // A profile of the game at peak, where perf can sample here.
+  std::string profile;
+  {
+    screen.forget();
+    const pid_t pid = spawn({o.game}, o.work + "/game-profile.log");
+    screen.waitFor(nowMs() - 1, 10000, wholeScreen);
+    screen.pumpFor(1500);
+    const std::string scn = o.work + "/bench.scn";
+    writeScenario(o, scn);
+    const pid_t replay = spawn({o.replay, "--pid", std::to_string(pid), scn}, o.work + "/replay.log");
+    const ::Window w = screen.busiest();
+    if (screen.waitFor(nowMs(), 30000, [&](const Report& r) { return r.window == w && amongCrosses(r); })) {
+      screen.pumpFor(500);
+      const std::string data = o.work + "/perf.data";
+      const pid_t perf = spawn({"/usr/bin/perf", "record", "-F", "999", "-g", "-o", data, "-p", std::to_string(pid),
+                                "--", "sleep", "5"},
+                               o.work + "/perf.log");
+      screen.pumpFor(5500);
+      waitpid(perf, nullptr, 0);
+      profile = run("perf report -i " + data +
+                    " --no-children --sort dso,symbol --stdio -g none --percent-limit 1.5 2>/dev/null | grep '%' | "
+                    "head -25 | cut -c1-110");
+    }
+    stop(replay);
+    stop(pid);
+  }
+  writeReport(o, subjects, profile, (nowMs() - start) / 60000.0);
+  std::fprintf(stderr, "sorori-procbench: wrote %s\n", o.out.c_str());
+  return 0;
+}
