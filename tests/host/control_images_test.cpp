@@ -25,7 +25,10 @@ struct DamageHost : rt::Host {
 // The form drawn whole through `images` onto an image of `dpr`.
 QImage paintedThrough(rt::qt::ControlImages& images, const rt::Form& form, qreal dpr) {
   QImage img = rt::qt::renderForm(form, dpr);
-  img.fill(Qt::magenta);  // anything left undrawn shows
+  // At ratio 1 anything left undrawn shows; at other ratios the pixel rule leaves the
+  // device pixels past the last logical one to the background laid first, as renderForm
+  // and the window do.
+  img.fill(dpr == 1.0 ? QColor(Qt::magenta) : rt::qt::toQColor(form.BackColor));
   QPainter p(&img);
   rt::qt::paintForm(p, form, QRegion(), &images);
   return img;
