@@ -123,28 +123,7 @@ std::string ScriptDriver::dump() const {
 }
 
 std::optional<scenario::Fault> ScriptDriver::run(const scenario::Command& c) {
-  using scenario::Verb;
-  if (c.verb == Verb::Dump) return std::nullopt;
-  if (program_.runtime().ended()) {
-    return scenario::Fault{c.line, std::string(scenario::verbName(c.verb)) +
-                                       ": the program has ended; only dump may follow"};
-  }
-  switch (c.verb) {
-    case Verb::Tick:
-    case Verb::Wait: program_.runtime().runFor(c.spanMs()); break;
-    case Verb::Move: program_.runtime().mouseMove(c.x, c.y); break;
-    case Verb::Click:
-      program_.runtime().mouseMove(c.x, c.y);
-      program_.runtime().mousePress();
-      program_.runtime().mouseRelease();
-      break;
-    case Verb::Press: program_.runtime().mousePress(); break;
-    case Verb::Release: program_.runtime().mouseRelease(); break;
-    case Verb::Resize: program_.runtime().userResize(c.x, c.y); break;
-    case Verb::Close: program_.runtime().userClose(); break;
-    case Verb::Dump: break;
-  }
-  return std::nullopt;
+  return scenario::carryOut(program_.runtime(), c);
 }
 
 int runScript(std::istream& in, std::ostream& out, std::ostream& err, std::string source) {

@@ -96,22 +96,9 @@ std::vector<rt::qt::QtHost::ScriptedInput> scriptedInputs(const sorori::ReplaySc
   std::vector<rt::qt::QtHost::ScriptedInput> inputs;
   for (const sorori::ReplayScript::Step& step : script.steps) {
     inputs.push_back({step.t, [c = step.command, &pointer](rt::Runtime& runtime) {
-                        switch (c.verb) {
-                          case Verb::Move:
-                          case Verb::Click:
-                            pointer.moveTo(c.x, c.y);
-                            runtime.mouseMove(c.x, c.y);
-                            if (c.verb == Verb::Click) {
-                              runtime.mousePress();
-                              runtime.mouseRelease();
-                            }
-                            break;
-                          case Verb::Press: runtime.mousePress(); break;
-                          case Verb::Release: runtime.mouseRelease(); break;
-                          case Verb::Resize: runtime.userResize(c.x, c.y); break;
-                          case Verb::Close: runtime.userClose(); break;
-                          default: break;
-                        }
+                        if (c.verb == Verb::Move || c.verb == Verb::Click) pointer.moveTo(c.x, c.y);
+                        // Steps are inputs only: the host holds the clock at each step's time.
+                        sorori::scenario::carryOut(runtime, c);
                       }});
   }
   return inputs;

@@ -120,4 +120,27 @@ std::variant<Blank, Command, Fault> parseLine(std::string_view text, std::int64_
   return c;
 }
 
+std::optional<Fault> carryOut(rt::Runtime& runtime, const Command& c) {
+  if (c.verb == Verb::Dump) return std::nullopt;
+  if (runtime.ended()) {
+    return Fault{c.line, std::string(verbName(c.verb)) + ": the program has ended; only dump may follow"};
+  }
+  switch (c.verb) {
+    case Verb::Tick:
+    case Verb::Wait: runtime.runFor(c.spanMs()); break;
+    case Verb::Move: runtime.mouseMove(c.x, c.y); break;
+    case Verb::Click:
+      runtime.mouseMove(c.x, c.y);
+      runtime.mousePress();
+      runtime.mouseRelease();
+      break;
+    case Verb::Press: runtime.mousePress(); break;
+    case Verb::Release: runtime.mouseRelease(); break;
+    case Verb::Resize: runtime.userResize(c.x, c.y); break;
+    case Verb::Close: runtime.userClose(); break;
+    case Verb::Dump: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace sorori::scenario

@@ -17,6 +17,7 @@
 // are decimal integers with an optional leading minus.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -60,6 +61,11 @@ struct Fault {
   // "line 4: wait: ..." (or `what` alone for the script as a whole).
   std::string describe() const;
 };
+
+// Carries out `c` on `runtime`, as the driver does: a tick or a wait runs the clock on,
+// the other commands are the user's input, a dump does nothing here. Once the program has
+// ended only dump may follow: anything else is refused with a fault, and nothing is done.
+std::optional<Fault> carryOut(rt::Runtime& runtime, const Command& c);
 
 // A line holding nothing but blanks or a comment.
 struct Blank {};

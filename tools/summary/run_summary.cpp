@@ -70,31 +70,6 @@ class Watcher : public rt::Host, public rt::Observer {
   ScenarioSummary summary_;
 };
 
-// Carries out one command on the runtime, as the driver does.
-std::optional<scenario::Fault> run(rt::Runtime& runtime, const scenario::Command& c) {
-  using scenario::Verb;
-  if (c.verb == Verb::Dump) return std::nullopt;
-  if (runtime.ended()) {
-    return scenario::Fault{c.line, std::string(scenario::verbName(c.verb)) + ": the program has ended; only dump may follow"};
-  }
-  switch (c.verb) {
-    case Verb::Tick:
-    case Verb::Wait: runtime.runFor(c.spanMs()); break;
-    case Verb::Move: runtime.mouseMove(c.x, c.y); break;
-    case Verb::Click:
-      runtime.mouseMove(c.x, c.y);
-      runtime.mousePress();
-      runtime.mouseRelease();
-      break;
-    case Verb::Press: runtime.mousePress(); break;
-    case Verb::Release: runtime.mouseRelease(); break;
-    case Verb::Resize: runtime.userResize(c.x, c.y); break;
-    case Verb::Close: runtime.userClose(); break;
-    case Verb::Dump: break;
-  }
-  return std::nullopt;
-}
-
 std::string inputs(std::int64_t n, std::int64_t first, std::int64_t last) {
   if (n == 0) return "no inputs";
   return std::to_string(n) + (n == 1 ? " input" : " inputs") + " over " + std::to_string(last - first) + " ms";
@@ -113,7 +88,7 @@ std::variant<ScenarioSummary, scenario::Fault> summarize(std::istream& in, std::
     if (auto* f = std::get_if<scenario::Fault>(&next)) return std::move(*f);
     const auto* c = std::get_if<scenario::Command>(&next);
     if (!c) break;
-    if (auto f = run(program.runtime(), *c)) return std::move(*f);
+    if (auto f = scenario::carryOut(program.runtime(), *c)) return std::move(*f);
   }
   program.runtime().observe(nullptr);
   return watcher.finish();
