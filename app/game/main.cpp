@@ -18,6 +18,7 @@
 #include "app/replay/replay_script.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
+#include "runtime/qt/window_system.h"
 
 namespace {
 
@@ -122,12 +123,14 @@ int main(int argc, char** argv) {
   }
 
   rt::qt::installFontSubstitutes();
+  rt::qt::prepareWindowSystem();
 
   // Qt takes its own options (-display, -platform, ...) out of argc/argv; what is left
   // must be the game's.
   const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  rt::qt::tuneWindowSystemConnection();
   const sorori::CommandLine commandLine =
       understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions()));
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),

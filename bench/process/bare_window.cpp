@@ -8,7 +8,8 @@
 //
 // Both start at rest and begin moving at the first button press. Every rectangle is
 // flat-filled with a two-pixel bevel, and a move repaints only the old and the new
-// rectangle. A pointer move onto the leftmost 16 pixels fills the whole window with
+// rectangle. Like the course, both keep a clock the whole time: once a second the
+// seconds are drawn anew (as bars, no font) in a box where the course shows its TIME. A pointer move onto the leftmost 16 pixels fills the whole window with
 // another colour (the "touch" whose answer the benchmark times). With --paint-cost the
 // program draws FRAMES frames into an image of device pixel ratio RATIO, prints the
 // nanoseconds per frame and exits.
@@ -83,6 +84,30 @@ void paintBox(QPainter& p, const Box& b) {
 const QColor kBackground(0xC0, 0xFF, 0xC0);
 const QColor kTouched(0xFF, 0xFF, 0xC0);
 
+// The clock: the box of the course's TIME, and the seconds in it as seven-segment digits.
+const QRect kClockBox(352, 432, 73, 33);
+
+void paintDigit(QPainter& p, int digit, int x, int y) {
+  // Segments a..g: top, upper right, lower right, bottom, lower left, upper left, middle.
+  static constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const QRect bars[7] = {{x + 2, y, 10, 2},      {x + 12, y + 2, 2, 10}, {x + 12, y + 14, 2, 10},
+                         {x + 2, y + 24, 10, 2}, {x, y + 14, 2, 10},     {x, y + 2, 2, 10},
+                         {x + 2, y + 12, 10, 2}};
+  for (int i = 0; i < 7; ++i) {
+    if (kSegments[digit] & (1u << i)) p.fillRect(bars[i], Qt::black);
+  }
+}
+
+void paintClock(QPainter& p, int seconds) {
+  paintBox(p, {kClockBox, Qt::white});
+  int x = kClockBox.right() - 20;
+  do {
+    paintDigit(p, seconds % 10, x, kClockBox.top() + 4);
+    seconds /= 10;
+    x -= 18;
+  } while (seconds > 0 && x > kClockBox.left());
+}
+
 // Paints frame `f` over `area` (everything for a null area).
 void paintFrame(QPainter& p, const Frame& f, const QRect& area, const QColor& background) {
   p.fillRect(area, background);
@@ -101,12 +126,23 @@ class Window : public QWidget {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(16);
     QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+    clock_.setTimerType(Qt::PreciseTimer);
+    clock_.setInterval(1000);
+    QObject::connect(&clock_, &QTimer::timeout, [this] {
+      ++seconds_;
+      update(kClockBox);
+    });
+    clock_.start();
   }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     for (const QRect& r : e->region()) paintFrame(p, frames_[at_], r, touched_ ? kTouched : kBackground);
+    if (e->region().intersects(kClockBox)) {
+      p.setClipRegion(e->region());
+      paintClock(p, seconds_);
+    }
   }
   void mousePressEvent(QMouseEvent*) override {
     if (!timer_.isActive()) timer_.start();
@@ -131,6 +167,8 @@ class Window : public QWidget {
   std::size_t at_ = 0;
   bool touched_ = false;
   QTimer timer_;
+  QTimer clock_;
+  int seconds_ = 0;
 };
 
 // Nanoseconds per frame for `count` frames of repainting the old and new rectangles.

@@ -130,7 +130,8 @@ ProcSample sample(pid_t pid) {
 // ---------------------------------------------------------------- the X display
 
 struct Report {
-  double t;  // ms on the monotonic clock, when it arrived
+  double t;       // ms on the monotonic clock, when it arrived
+  double server;  // ms on the X server's clock, when the server took the drawing in
   Window window;
   int x, y, w, h;
   long area() const { return static_cast<long>(w) * h; }
@@ -229,7 +230,8 @@ class Watch {
       XFlush(d_);
     } else if (e.type == damageEvent_ + XDamageNotify) {
       const auto& n = reinterpret_cast<const XDamageNotifyEvent&>(e);
-      reports_.push_back({t, n.drawable, n.area.x, n.area.y, n.area.width, n.area.height});
+      reports_.push_back({t, static_cast<double>(n.timestamp), n.drawable, n.area.x, n.area.y, n.area.width,
+                          n.area.height});
     }
   }
 
@@ -238,15 +240,17 @@ class Watch {
   std::vector<Report> reports_;
 };
 
-// Paint times of window `w` between `from` and `to`: reports less than 2 ms apart are
-// one paint.
+// Paint times of window `w` that arrived between `from` and `to`, on the X server's
+// clock: reports less than 2 ms apart there are one paint. The server's own times show
+// when each paint reached the screen, whatever kept this process from reading them at
+// once.
 std::vector<double> paints(const std::vector<Report>& reports, Window w, double from, double to) {
   std::vector<double> out;
   double last = -1e9;
   for (const Report& r : reports) {
     if (r.window != w || r.t < from || r.t > to) continue;
-    if (r.t - last > 2.0) out.push_back(r.t);
-    last = r.t;
+    if (r.server - last > 2.0) out.push_back(r.server);
+    last = r.server;
   }
   return out;
 }
@@ -299,12 +303,19 @@ constexpr int kStartX = 332, kStartY = 264;     // "ＳＴＡＲＴ" on the titl
 constexpr int kSMarkX = 24, kSMarkY = 400;      // the S mark
 constexpr int kTimeX0 = 352, kTimeY0 = 432, kTimeX1 = 425, kTimeY1 = 465;  // the TIME box
 
-bool inTimeBox(const Report& r) {
-  return r.x >= kTimeX0 - 2 && r.y >= kTimeY0 - 2 && r.x + r.w <= kTimeX1 + 2 && r.y + r.h <= kTimeY1 + 2;
+// A report is one rectangle the program put on screen: a rectangle of its own where it
+// draws through shared memory, the bounding box of the whole frame where it copies the
+// frame from a pixmap of its own. These tests hold for both.
+//
+// The TIME box was drawn in a paint that covers it: it changes only as a second passes
+// (nothing else drawn in the same frame reaches down there but a whole-window paint).
+bool wholeScreen(const Report& r) { return r.w >= 600 && r.h >= 430; }
+bool coversTimeBox(const Report& r) {
+  return !wholeScreen(r) && r.x <= kTimeX0 + 2 && r.y <= kTimeY0 + 2 && r.x + r.w >= kTimeX1 - 2 &&
+         r.y + r.h >= kTimeY1 - 2;
 }
-bool wholeScreen(const Report& r) { return r.area() >= 200L * 200L; }
-// A report from the upper area, where only the crosses move.
-bool amongCrosses(const Report& r) { return r.y + r.h < 300 && r.x > 230 && r.area() < 120L * 120L; }
+// A report from the upper area, where nothing moves before the crosses revolve.
+bool amongCrosses(const Report& r) { return !wholeScreen(r) && r.y < 240 && r.x > 300; }
 
 void writeScenario(const Options& o, const std::string& path) {
   // The winning run: through the S mark, then 7 s standing still, then on to the third P
@@ -413,7 +424,7 @@ void runOnce(Watch& screen, const Options& o, Subject& s) {
     const double r0 = nowMs();
     replay = spawn({o.replay, "--pid", std::to_string(pid), scn}, o.work + "/replay.log");
     // The clock's first second on the course: the run is on and nothing moves.
-    const auto tick1 = screen.waitFor(r0, 10000, [&](const Report& r) { return r.window == w && inTimeBox(r); });
+    const auto tick1 = screen.waitFor(r0, 10000, [&](const Report& r) { return r.window == w && coversTimeBox(r); });
     if (!tick1) {
       std::fprintf(stderr, "sorori-procbench: the game's clock did not start\n");
       stop(replay);
@@ -437,7 +448,7 @@ void runOnce(Watch& screen, const Options& o, Subject& s) {
     double last = -1e9;
     screen.pumpUntil(*tick1 + 60500);
     for (const Report& r : screen.reports()) {
-      if (r.window == w && r.t >= *tick1 && inTimeBox(r) && r.t - last > 500) changes.push_back(last = r.t);
+      if (r.window == w && r.t >= *tick1 && coversTimeBox(r) && r.t - last > 500) changes.push_back(last = r.t);
     }
     if (changes.size() >= 61) s.figures["clock"].push_back(changes[60] - changes[0] - 60000.0);
     stop(replay);
@@ -555,7 +566,9 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
 
   out << "## Method\n\n"
       << "- **(a)** `bare-block`: a 657 x 477 window that moves one 17 x 49 block 2 pixels per 16 ms tick, "
-         "repainting its old and new rectangle.\n"
+         "repainting its old and new rectangle. Like the course, both bare windows keep a clock: once a second "
+         "they draw the seconds anew (as bars, without a font) in a box where the course shows its TIME; at "
+         "rest that is all they do, as the game at rest does nothing but its clock.\n"
       << "- **(b)** `bare-motion`: the same window moving, every 16 ms, the rectangles the course moves at its "
          "peak: the three gates and both crosses (centres and arms), their sizes and paths recorded from the "
          "course's own timers on the headless runtime by `sorori-course-paths`, flat-filled with the same "
@@ -569,9 +582,12 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       << "- **CPU** is the time on a CPU of every thread of the process (`/proc/PID/task/*/schedstat`) per wall "
          "second, over 5 s at rest and 10 s at peak; **wake-ups** are voluntary context switches (each sleep ends "
          "in one) of every thread, and of the thread that runs the event loop alone.\n"
-      << "- **Paints** are read from the X server: each program's window has a DAMAGE object; reports less than "
-         "2 ms apart are one paint. **Pacing** is the time between paints at peak over 10 s; \"two paints in a "
-         "frame\" counts paints less than 12 ms after the one before.\n"
+      << "- **Paints** are read from the X server: each program's window has a DAMAGE object; each report "
+         "carries the X server's time of the drawing, and reports less than 2 ms apart on that clock are one "
+         "paint. **Pacing** is the time between paints at peak over 10 s, on the server's clock (whole "
+         "milliseconds); \"two paints in a frame\" counts paints less than 12 ms after the one before.\n"
+      << "- **Transfer**: the bare windows put their pixels on screen as Qt does by default on X11, through a "
+         "shared-memory image; the game writes them over its X connection (see \"What it means\").\n"
       << "- **First frame**: from just before exec to the first report of a whole-window paint. **Touch**: the "
          "pointer is put onto the left wall (the game: among the crosses, then on each fresh course after the S "
          "mark; the bare windows: their leftmost 16 pixels, which repaint the whole window in another colour) "
@@ -670,7 +686,10 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       << "- In this run the game's event-loop thread woke " << fmt(med(g, "wakemain_peak") / med(g, "paints_peak"), 2)
       << " times per paint at peak, (b)'s " << fmt(med(b, "wakemain_peak") / med(b, "paints_peak"), 2)
       << " and (a)'s " << fmt(med(a, "wakemain_peak") / med(a, "paints_peak"), 2)
-      << ": what a bare window needs beyond its one timer wake-up per frame is the floor for the game too.\n"
+      << ". A Qt window drawing through a shared-memory image waits, before each paint, for the X server to "
+         "finish reading the part it put on screen the frame before (a round trip, and a second wake-up per "
+         "frame); the game sends its pixels over the connection instead, with a send buffer large enough for a "
+         "frame of the crosses, and wakes only for its ticks.\n"
       << "- The other threads of a Qt program on xcb (the X event reader) wake for the X server's replies; "
          "they are counted in \"all threads\" for every program alike.\n"
       << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n";

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace rt::qt {
+
+// How the game's window talks to the window system.
+//
+// On X11 the window's pixels go to the server over the connection, not through a shared
+// memory image. With shared memory Qt must wait, before it draws into the image again,
+// until the server has read the part it last put on screen: a round trip that puts the
+// program to sleep a second time on every frame of motion, since a frame's moving blocks
+// are drawn over the places they had the frame before. Over the connection the moving
+// rectangles of a frame are written and the program goes back to sleep until its next
+// tick; the connection gets a send buffer that holds a whole frame of them, so that a
+// frame is never held up waiting for the server to read the first part of it.
+
+// Before the application object is made. A QT_XCB_NO_MITSHM the user set is left as it is.
+void prepareWindowSystem();
+
+// Once the application object is made.
+void tuneWindowSystemConnection();
+
+}  // namespace rt::qt
