@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QImage>
 
@@ -37,8 +38,10 @@ struct ControlLookHash {
 
 // Controls drawn once per look and device pixel ratio and then only copied: the text
 // layout, the fitted font and the bevel of a block or label are the same every frame.
-// The images are kept until they outgrow `byteBudget`, then all dropped at once and
-// drawn again as they are needed.
+// A look is kept only once it is shown a second time; the first time it is drawn in
+// place, so a control whose look is new each time it is shown (the clock counting its
+// seconds) costs no image and no drawing into one. The images are kept until they
+// outgrow `byteBudget`, then all dropped at once and drawn again as they are needed.
 class ControlImages {
  public:
   explicit ControlImages(std::size_t byteBudget = 16u << 20) : budget_(byteBudget) {}
@@ -49,18 +52,22 @@ class ControlImages {
            budget_;
   }
 
-  // The image of a look that keeps(), in device pixels, drawn by `draw` into a fresh
-  // image the first time it is asked for. The reference holds until the next call.
+  // The image of a look that keeps(), in device pixels, drawn by `draw` into a fresh image
+  // the second time the look is asked for; null the first time (draw it in place). The
+  // pointer holds until the next call.
   template <typename Draw>
-  const QImage& get(const ControlLook& look, Draw&& draw) {
+  const QImage* find(const ControlLook& look, Draw&& draw) {
     auto it = images_.find(look);
-    if (it != images_.end()) return it->second;
+    if (it != images_.end()) return &it->second;
+    if (seen_.size() >= kSeenLimit) seen_.clear();
+    if (seen_.insert(look).second) return nullptr;
+    seen_.erase(look);
     QImage image(look.width * look.ratio, look.height * look.ratio, QImage::Format_RGB32);
     draw(image);
     const std::size_t size = static_cast<std::size_t>(image.sizeInBytes());
     if (bytes_ + size > budget_) clear();
     bytes_ += size;
-    return images_.emplace(look, std::move(image)).first->second;
+    return &images_.emplace(look, std::move(image)).first->second;
   }
 
   std::size_t count() const { return images_.size(); }
@@ -71,7 +78,11 @@ class ControlImages {
   }
 
  private:
+  // Looks shown once, not yet kept; forgotten all at once past this many.
+  static constexpr std::size_t kSeenLimit = 512;
+
   std::unordered_map<ControlLook, QImage, ControlLookHash> images_;
+  std::unordered_set<ControlLook, ControlLookHash> seen_;
   std::size_t bytes_ = 0;
   std::size_t budget_;
 };

@@ -214,12 +214,15 @@ void paintPiece(QPainter& p, const Form& form, const std::vector<Drawn>& drawn, 
     if (images && keepsAnImage(form, *c)) {
       const ControlLook look = lookOf(form, *c, r);
       if (images->keeps(look)) {
-        copyImage(p, r, part, images->get(look, [&](QImage& img) {
+        const QImage* image = images->find(look, [&](QImage& img) {
           QPainter ip(&img);
           setRenderHints(ip);
           paintControl(ip, form, *c, QRect(QPoint(0, 0), r.size()));
-        }));
-        continue;
+        });
+        if (image) {
+          copyImage(p, r, part, *image);
+          continue;
+        }
       }
     }
     paintControl(p, form, *c, r);

@@ -2,6 +2,7 @@
 // drawn in place: on every screen, at whole device pixel ratios, while everything moves
 // across twip positions that round differently, and after the changes that give a control
 // a new look (caption, colour) or the window a new ratio.
+#include <string>
 #include <string_view>
 
 #include <QImage>
@@ -63,8 +64,9 @@ TEST_F(ControlImages, CopiesMatchDrawingInPlaceOnEveryScreen) {
         sorori::kClearScreen}) {
     const rt::Form& form = runtime.Load(screen);
     for (const qreal dpr : {1.0, 2.0}) {
-      // The first paint draws the images, the second only copies them.
-      for (int pass = 1; pass <= 2; ++pass) {
+      // The first paint draws in place, the second draws the images, the third only
+      // copies them.
+      for (int pass = 1; pass <= 3; ++pass) {
         EXPECT_EQ(differing(paintedThrough(images, form, dpr), rt::qt::renderForm(form, dpr)), 0)
             << screen << " at ratio " << dpr << ", pass " << pass;
       }
@@ -128,6 +130,26 @@ TEST_F(ControlImages, ANewCaptionColourOrRatioIsNeverShownFromAnOldImage) {
     EXPECT_EQ(differing(paintedThrough(images, course, row.after), rt::qt::renderForm(course, row.after)), 0)
         << row.what;
   }
+}
+
+// A look is kept once it is shown again; the clock, whose caption is new every second,
+// keeps no image for any of its seconds however long a run lasts, and still shows each.
+TEST_F(ControlImages, TheClockCountingItsSecondsKeepsNoImagePerSecond) {
+  rt::Form& course = runtime.Load(sorori::kCourseScreen);
+  rt::qt::ControlImages images;
+  paintedThrough(images, course, 1.0);
+  paintedThrough(images, course, 1.0);
+  const std::size_t count = images.count(), bytes = images.bytes();
+  ASSERT_GT(count, 0u);
+  for (int second = 1; second <= 600; ++second) {
+    course.control("Label8").Caption = std::to_string(second);
+    const QImage shown = paintedThrough(images, course, 1.0);
+    if (second % 100 == 0) {
+      EXPECT_EQ(differing(shown, rt::qt::renderForm(course, 1.0)), 0) << second;
+    }
+  }
+  EXPECT_EQ(images.count(), count);
+  EXPECT_EQ(images.bytes(), bytes);
 }
 
 // Images beyond the budget are dropped and drawn again: the pixels stay the same.
