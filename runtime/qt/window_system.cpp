@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -34,6 +36,14 @@ void tuneWindowSystemConnection() {
   const int bytes = kSendBufferBytes;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);  // best effort: a smaller buffer only costs wake-ups
 #endif
+}
+
+FontConfigurationWarmUp::FontConfigurationWarmUp() : reader_([] { FcInit(); }) {}
+
+FontConfigurationWarmUp::~FontConfigurationWarmUp() { finish(); }
+
+void FontConfigurationWarmUp::finish() {
+  if (reader_.joinable()) reader_.join();
 }
 
 }  // namespace rt::qt
