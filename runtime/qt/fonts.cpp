@@ -23,7 +23,7 @@ int fontPixelSize(double points) {
 
 QFont toQFont(const Font& font) {
   QFont f(QString::fromUtf8(font.face.data(), static_cast<qsizetype>(font.face.size())));
-  f.setPixelSize(fontPixelSize(font.points > 0 ? font.points : 9));
+  f.setPixelSize(fontPixelSize(font.points > 0 ? font.points : kDefaultPoints));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   f.setStyleHint(QFont::SansSerif);
   return f;

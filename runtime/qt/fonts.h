@@ -15,6 +15,9 @@ void installFontSubstitutes();
 // the screen's resolution.
 QFont toQFont(const Font& font);
 
+// The size of a design font that names none.
+inline constexpr double kDefaultPoints = 9;
+
 // Pixel size of a font of `points` points.
 int fontPixelSize(double points);
 

@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <cstdio>
+
 #include <fontconfig/fontconfig.h>
 
 #include <QByteArray>
@@ -14,15 +16,18 @@
 
 namespace rt::qt {
 
-namespace {
-// The revolving crosses send some 150 kB a frame (up to 180 kB); the kernel lets a
-// writer go on while the unread part of its socket is under a quarter of the buffer, and
-// grants no more than its wmem_max.
-constexpr int kSendBufferBytes = 1 << 20;
-}  // namespace
+bool pixelsOverConnection(long maxSendBufferBytes) { return 2 * maxSendBufferBytes >= kSendBufferBytes; }
 
 void prepareWindowSystem() {
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+#if SORORI_HOST_XCB
+  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return;
+  long limit = -1;
+  if (std::FILE* f = std::fopen("/proc/sys/net/core/wmem_max", "r")) {
+    if (std::fscanf(f, "%ld", &limit) != 1) limit = -1;
+    std::fclose(f);
+  }
+  if (pixelsOverConnection(limit)) qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+#endif
 }
 
 void tuneWindowSystemConnection() {
@@ -33,7 +38,7 @@ void tuneWindowSystemConnection() {
   int current = 0;
   socklen_t length = sizeof current;
   if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &current, &length) == 0 && current >= kSendBufferBytes) return;
-  const int bytes = kSendBufferBytes;
+  const int bytes = static_cast<int>(kSendBufferBytes);
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);  // best effort: a smaller buffer only costs wake-ups
 #endif
 }
