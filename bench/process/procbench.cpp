@@ -3,7 +3,8 @@
 // Markdown.
 //
 //   sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R
-//                    --scenario WINNING.scn --render-bench RB [--rounds N] --out FILE
+//                    --scenario WINNING.scn --render-bench RB --timeline-bench TB
+//                    [--rounds N] --out FILE
 //
 // Each round runs the three programs one after the other, in an order that turns with the
 // round. Everything is read from outside the programs: CPU time and context switches of
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -289,10 +291,11 @@ struct Subject {
   std::vector<std::string> argv;
   bool isGame = false;
   Figures figures;
+  std::map<std::string, long> resident;  // kB per mapping at the end of its last round
 };
 
 struct Options {
-  std::string game, bareBlock, bareMotion, paths, replay, scenario, renderBench, out, work = "/tmp";
+  std::string game, bareBlock, bareMotion, paths, replay, scenario, renderBench, timelineBench, out, work = "/tmp";
   int rounds = 5;
 };
 
@@ -364,10 +367,37 @@ void measure(Watch& screen, pid_t pid, ::Window w, double ms, Figures& f, const 
   f["two_in_frame"].push_back(close);
 }
 
-void memory(pid_t pid, Figures& f) {
+// Resident kB of each mapped file (anonymous memory under its kind: "[heap]", "[anon]").
+using Resident = std::map<std::string, long>;
+
+Resident residentByMapping(pid_t pid) {
+  Resident out;
+  std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/smaps"));
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      // "start-end perms offset dev inode [path]"
+      std::istringstream f(line);
+      std::string range, perms, offset, dev, inode;
+      f >> range >> perms >> offset >> dev >> inode;
+      std::getline(f, name);
+      name.erase(0, name.find_first_not_of(' '));
+      if (name.empty()) name = "[anon]";
+      if (name.rfind("/memfd:", 0) == 0 || name.rfind("/SYSV", 0) == 0) name = "[shared image]";
+    } else if (line.rfind("Rss:", 0) == 0) {
+      out[name] += std::strtol(line.c_str() + 4, nullptr, 10);
+    }
+  }
+  return out;
+}
+
+void memory(pid_t pid, Subject& s) {
+  Figures& f = s.figures;
   f["rss"].push_back(static_cast<double>(fieldKb(readFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM:")) / 1024);
   f["pss"].push_back(
       static_cast<double>(fieldKb(readFile("/proc/" + std::to_string(pid) + "/smaps_rollup"), "Pss:")) / 1024);
+  s.resident = residentByMapping(pid);
 }
 
 // Touch to the first whole-screen paint that answers it, `count` times.
@@ -459,7 +489,7 @@ void runOnce(Watch& screen, const Options& o, Subject& s) {
     measure(screen, pid, w, 10000, s.figures, "peak", true);
   }
   touches(screen, w, s.isGame, 100, s.figures);
-  memory(pid, s.figures);
+  memory(pid, s);
   stop(pid);
 }
 
@@ -489,6 +519,24 @@ void paintCost(const Options& o, Subject& s, int ratio) {
     us = std::strtod(run(cmd).c_str(), nullptr) / 1000.0;
   }
   s.figures["paint" + std::to_string(ratio)].push_back(us);
+}
+
+// The headless driver: milliseconds of CPU for one whole cycle of the crosses (7920 ticks)
+// with the gates, the sweeper and the clock moving too (timeline_bench).
+void driverCycle(const Options& o, Subject& s) {
+  const std::string json = run(o.timelineBench + " --benchmark_filter='BM_CrossCycleAllMotion$' "
+                               "--benchmark_format=json --benchmark_min_time=1 2>/dev/null");
+  const auto at = json.find("\"cpu_time\": ");
+  const double v = at == std::string::npos ? NAN : std::strtod(json.c_str() + at + 12, nullptr);
+  const auto unit = json.find("\"time_unit\": \"", at == std::string::npos ? 0 : at);
+  double ms = v;
+  if (unit != std::string::npos) {
+    const std::string u = json.substr(unit + 14, 2);
+    if (u == "ns") ms = v / 1e6;
+    else if (u == "us") ms = v / 1e3;
+    else if (u == "s\"") ms = v * 1e3;
+  }
+  s.figures["driver_cycle"].push_back(ms);
 }
 
 // ---------------------------------------------------------------- the report
@@ -625,6 +673,7 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       {"Clock minus wall time after 60 s, ms", "clock", 0},
       {"Paint cost per frame at ratio 1, µs", "paint1", 1},
       {"Paint cost per frame at ratio 2, µs", "paint2", 1},
+      {"Driver: one cross cycle (7920 ticks, everything moving), ms of CPU", "driver_cycle", 2},
   };
   out << "## Figures\n\n| figure | game | (a) bare block | (b) bare motion |\n|---|---|---|---|\n";
   for (const Row& r : rows) {
@@ -661,6 +710,8 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       {"Pacing p99 ≤ 18 ms", "18 ms", med(g, "pace_p99") <= 18, fmt(med(g, "pace_p99"), 2) + " ms"},
       {"Clock within 50 ms of wall time after 60 s", "±50 ms", std::abs(med(g, "clock")) <= 50,
        fmt(med(g, "clock"), 0) + " ms"},
+      {"Driver: a 7920-tick cross cycle with everything moving ≤ 5 ms", "5 ms", med(g, "driver_cycle") <= 5,
+       fmt(med(g, "driver_cycle"), 2) + " ms"},
   };
   out << "\n## Budgets\n\n| budget | limit in this run | the game | holds |\n|---|---|---|---|\n";
   int failing = 0;
@@ -693,6 +744,34 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       << "- The other threads of a Qt program on xcb (the X event reader) wake for the X server's replies; "
          "they are counted in \"all threads\" for every program alike.\n"
       << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n";
+  {
+    // Mappings where the game holds more resident memory than (a), the largest first.
+    std::vector<std::pair<long, std::string>> more;
+    long total = 0;
+    for (const auto& [name, kb] : g.resident) {
+      const auto it = a.resident.find(name);
+      const long diff = kb - (it == a.resident.end() ? 0 : it->second);
+      if (diff != 0) more.emplace_back(diff, name);
+      total += diff;
+    }
+    for (const auto& [name, kb] : a.resident) {
+      if (!g.resident.count(name)) more.emplace_back(-kb, name), total -= kb;
+    }
+    std::sort(more.begin(), more.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    if (!more.empty()) {
+      out << "\n## Where the game's memory goes beyond (a)'s\n\n"
+          << "Resident memory per mapping at the end of the last round (`/proc/PID/smaps`), the game's less "
+             "(a)'s, the largest differences; in all " << fmt(static_cast<double>(total) / 1024, 1) << " MiB.\n\n"
+          << "| mapping | game, kB | (a), kB | more, kB |\n|---|---|---|---|\n";
+      for (std::size_t i = 0; i < more.size() && i < 10; ++i) {
+        const std::string& name = more[i].second;
+        const auto gi = g.resident.find(name);
+        const auto ai = a.resident.find(name);
+        out << "| `" << name << "` | " << (gi == g.resident.end() ? 0 : gi->second) << " | "
+            << (ai == a.resident.end() ? 0 : ai->second) << " | " << more[i].first << " |\n";
+      }
+    }
+  }
   if (!profile.empty()) {
     out << "\n## Where the game's time goes at peak\n\n"
         << "`perf record` on the game for 5 s among the revolving crosses (last round), the busiest symbols by "
@@ -714,6 +793,7 @@ int main(int argc, char** argv) {
     else if (k == "--replay") o.replay = v;
     else if (k == "--scenario") o.scenario = v;
     else if (k == "--render-bench") o.renderBench = v;
+    else if (k == "--timeline-bench") o.timelineBench = v;
     else if (k == "--rounds") o.rounds = std::max(1, std::atoi(v.c_str()));
     else if (k == "--out") o.out = v;
     else if (k == "--work") o.work = v;
@@ -723,10 +803,10 @@ int main(int argc, char** argv) {
     }
   }
   if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.paths.empty() || o.replay.empty() ||
-      o.scenario.empty() || o.renderBench.empty() || o.out.empty()) {
+      o.scenario.empty() || o.renderBench.empty() || o.timelineBench.empty() || o.out.empty()) {
     std::fprintf(stderr,
                  "usage: sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R "
-                 "--scenario WINNING.scn --render-bench RB [--rounds N] [--work DIR] --out FILE\n");
+                 "--scenario WINNING.scn --render-bench RB --timeline-bench TB [--rounds N] [--work DIR] --out FILE\n");
     return 2;
   }
   const double start = nowMs();
@@ -742,6 +822,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "round %d/%d: %s\n", round + 1, o.rounds, s.title.c_str());
       runOnce(screen, o, s);
       for (int ratio : {1, 2}) paintCost(o, s, ratio);
+      if (s.isGame) driverCycle(o, s);
     }
   }
   // A profile of the game at peak, where perf can sample here.
