@@ -16,6 +16,7 @@ struct Picture {
   std::vector<std::uint32_t> argb;     // width * height pixels, 0xAARRGGBB, row by row
 
   bool empty() const { return resource.empty() && argb.empty(); }
+  friend bool operator==(const Picture&, const Picture&) = default;
 };
 
 }  // namespace rt

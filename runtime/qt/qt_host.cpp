@@ -308,8 +308,15 @@ void QtHost::destroyedFromOutside() {
 
 void QtHost::adoptForm(Form& form) {
   window_->setWindowTitle(QString::fromStdString(form.Caption));
-  const QImage icon = pictureImage(form.icon());
-  if (!icon.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  // Screens that wear the icon the window has keep it: a new one is made only when it
+  // changes, since every icon set stays with Qt (some 25 kB a screen change otherwise).
+  if (!form.icon().empty() && form.icon() != windowIcon_) {
+    const QImage icon = pictureImage(form.icon());
+    if (!icon.isNull()) {
+      window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+      windowIcon_ = form.icon();
+    }
+  }
   QPalette pal = window_->palette();
   pal.setColor(QPalette::Window, toQColor(form.BackColor));
   window_->setPalette(pal);

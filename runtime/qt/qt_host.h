@@ -144,6 +144,7 @@ class QtHost : public Host {
   bool inputFrame_ = false;        // the pending frame answers an input
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
+  Picture windowIcon_;  // the icon the window wears
   bool ended_ = false;
 
   // Delivers the scripted inputs whose time has come.

@@ -102,6 +102,25 @@ TEST_F(HostProgram, ClickSwitchesScreensInTheSameWindow) {
   EXPECT_EQ(w.size(), QSize(657, 477));
 }
 
+// Every screen wears the same icon; the window keeps the one it was given rather than
+// being handed a new one at each screen (each of which stayed in memory).
+TEST_F(HostProgram, TheWindowKeepsItsIconFromScreenToScreen) {
+  QWidget& w = host.window();
+  ASSERT_FALSE(w.windowIcon().isNull());
+  const qint64 icon = w.windowIcon().cacheKey();
+  click(w, QPointF(300, 260));  // "ＳＴＡＲＴ": the course
+  settle();
+  ASSERT_EQ(screen(), sorori::kCourseScreen);
+  EXPECT_EQ(w.windowIcon().cacheKey(), icon);
+  rt::Form& course = *runtime.currentForm();
+  runtime.Show(runtime.Load(sorori::kGameOverScreen));
+  runtime.Unload(course);
+  settle();
+  ASSERT_EQ(screen(), sorori::kGameOverScreen);
+  EXPECT_EQ(w.windowIcon().cacheKey(), icon);
+  EXPECT_FALSE(w.windowIcon().isNull());
+}
+
 TEST_F(HostProgram, ResizeSnapsBackOnTheTitleAndStandsOnTheHowTo) {
   QWidget& w = host.window();
   w.resize(800, 600);
