@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
     noDisplay();
   }
 
-  rt::qt::FontConfigurationWarmUp fontConfiguration;
   rt::qt::installFontSubstitutes();
   rt::qt::prepareWindowSystem();
 
@@ -132,7 +131,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
   rt::qt::tuneWindowSystemConnection();
-  fontConfiguration.finish();
   const sorori::CommandLine commandLine =
       understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions()));
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include <fontconfig/fontconfig.h>
-
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -41,14 +39,6 @@ void tuneWindowSystemConnection() {
   const int bytes = static_cast<int>(kSendBufferBytes);
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);  // best effort: a smaller buffer only costs wake-ups
 #endif
-}
-
-FontConfigurationWarmUp::FontConfigurationWarmUp() : reader_([] { FcInit(); }) {}
-
-FontConfigurationWarmUp::~FontConfigurationWarmUp() { finish(); }
-
-void FontConfigurationWarmUp::finish() {
-  if (reader_.joinable()) reader_.join();
 }
 
 }  // namespace rt::qt

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <thread>
-
 namespace rt::qt {
 
 // How the game's window talks to the window system.
@@ -30,22 +28,5 @@ void prepareWindowSystem();
 
 // Once the application object is made.
 void tuneWindowSystemConnection();
-
-// Reads the system's font configuration on a thread of its own while the program starts
-// up, so that the first text drawn does not wait for it: the configuration files and the
-// caches of every installed font take longer to read than anything else before the first
-// frame. Made first thing in main(); finish() (or the end of its life) waits for it, once
-// the application object is made and before anything is drawn.
-class FontConfigurationWarmUp {
- public:
-  FontConfigurationWarmUp();
-  ~FontConfigurationWarmUp();
-  FontConfigurationWarmUp(const FontConfigurationWarmUp&) = delete;
-  FontConfigurationWarmUp& operator=(const FontConfigurationWarmUp&) = delete;
-  void finish();
-
- private:
-  std::thread reader_;
-};
 
 }  // namespace rt::qt
