@@ -250,6 +250,22 @@ QFont fittedFont(QFont f, const QString& text, int width) {
     for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, m.horizontalAdvance(line));
     return w;
   };
+  {
+    // Text that could not be wider than the width even if every character were the face's
+    // widest fits as it is, without laying it out to measure it (the clock, each second).
+    const QFontMetrics m(f);
+    qsizetype longest = 0, run = 0;
+    bool plain = true;
+    for (const QChar ch : text) {
+      if (ch == QLatin1Char('\n')) {
+        run = 0;
+        continue;
+      }
+      plain = plain && ch.unicode() < 0x80 && ch.isPrint() && m.inFontUcs4(ch.unicode());
+      longest = std::max(longest, ++run);
+    }
+    if (plain && longest * (m.maxWidth() + 1) <= width) return f;
+  }
   const int natural = widest(f);
   if (natural <= width || natural <= 0) return f;
   int stretch = std::max(50, 100 * width / natural);

@@ -228,6 +228,30 @@ TEST(HostText, LinesWiderThanTheirBoxAreCondensedToFit) {
   }
 }
 
+// Plain text is left unmeasured where even a run of the face's widest character would fit;
+// that holds only if no character is wider than that: every printable ASCII character, as
+// long a run as fits so, at the sizes the screens use, must measure within the box, and a
+// box one pixel narrower than the text condenses it.
+TEST(HostText, PlainTextLeftUnmeasuredReallyFits) {
+  for (const double points : {9.0, 12.0, 14.25, 20.25, 26.25, 48.0}) {
+    const QFont f = rt::qt::toQFont({sorori::kGothic, points, 400, 128});
+    const QFontMetrics m(f);
+    for (char c = 0x20; c < 0x7F; ++c) {
+      for (const int run : {1, 2, 5}) {
+        const QString text(run, QLatin1Char(c));
+        const int box = run * (m.maxWidth() + 1);
+        EXPECT_LE(m.horizontalAdvance(text), box) << points << " pt, " << run << " x '" << c << "'";
+        EXPECT_EQ(QFontMetrics(rt::qt::fittedFont(f, text, box)).horizontalAdvance(text), m.horizontalAdvance(text));
+        const int natural = m.horizontalAdvance(text);
+        if (natural > 1) {
+          EXPECT_LT(QFontMetrics(rt::qt::fittedFont(f, text, natural - 1)).horizontalAdvance(text), natural)
+              << points << " pt, " << run << " x '" << c << "'";
+        }
+      }
+    }
+  }
+}
+
 // "NO" of the game-over screen: its box is narrower than the text in the stand-in face.
 constexpr std::array<ControlDesign, 1> kNarrow{{
     {.kind = ControlKind::Label, .name = "Label4", .left = 4200, .top = 5400, .width = 1335, .height = 975,
