@@ -453,24 +453,20 @@ void runOnce(Watch& screen, const Options& o, Subject& s) {
     writeScenario(o, scn);
     const double r0 = nowMs();
     replay = spawn({o.replay, "--pid", std::to_string(pid), scn}, o.work + "/replay.log");
-    // The clock's first second on the course: the run is on and nothing moves.
-    const auto tick1 = screen.waitFor(r0, 10000, [&](const Report& r) { return r.window == w && coversTimeBox(r); });
-    if (!tick1) {
-      std::fprintf(stderr, "sorori-procbench: the game's clock did not start\n");
+    // A round that does not reach a state is left without its figures.
+    const auto giveUp = [&](const char* why) {
+      std::fprintf(stderr, "sorori-procbench: %s\n", why);
       stop(replay);
       stop(pid);
-      return;
-    }
+    };
+    // The clock's first second on the course: the run is on and nothing moves.
+    const auto tick1 = screen.waitFor(r0, 10000, [&](const Report& r) { return r.window == w && coversTimeBox(r); });
+    if (!tick1) return giveUp("the game's clock did not start");
     screen.pumpFor(300);
     measure(screen, pid, w, 5000, s.figures, "rest", false);
     // On to the third P mark: the crosses revolve.
     const auto crosses = screen.waitFor(nowMs(), 20000, [&](const Report& r) { return r.window == w && amongCrosses(r); });
-    if (!crosses) {
-      std::fprintf(stderr, "sorori-procbench: the crosses did not start\n");
-      stop(replay);
-      stop(pid);
-      return;
-    }
+    if (!crosses) return giveUp("the crosses did not start");
     screen.pumpFor(500);
     measure(screen, pid, w, 10000, s.figures, "peak", true);
     // The clock after 60 s: its 61st change against the first, on the wall clock.

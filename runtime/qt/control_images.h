@@ -59,9 +59,13 @@ class ControlImages {
   const QImage* find(const ControlLook& look, Draw&& draw) {
     auto it = images_.find(look);
     if (it != images_.end()) return &it->second;
-    if (seen_.size() >= kSeenLimit) seen_.clear();
-    if (seen_.insert(look).second) return nullptr;
-    seen_.erase(look);
+    if (const auto seen = seen_.find(look); seen != seen_.end()) {
+      seen_.erase(seen);
+    } else {
+      if (seen_.size() >= kSeenLimit) seen_.clear();
+      seen_.insert(look);
+      return nullptr;
+    }
     QImage image(look.width * look.ratio, look.height * look.ratio, QImage::Format_RGB32);
     draw(image);
     const std::size_t size = static_cast<std::size_t>(image.sizeInBytes());

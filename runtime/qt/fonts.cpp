@@ -21,9 +21,11 @@ int fontPixelSize(double points) {
   return std::max(1, static_cast<int>(std::lround(px)));
 }
 
+int fontPixelSize(const Font& font) { return fontPixelSize(font.points > 0 ? font.points : 9); }
+
 QFont toQFont(const Font& font) {
   QFont f(QString::fromUtf8(font.face.data(), static_cast<qsizetype>(font.face.size())));
-  f.setPixelSize(fontPixelSize(font.points > 0 ? font.points : kDefaultPoints));
+  f.setPixelSize(fontPixelSize(font));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   f.setStyleHint(QFont::SansSerif);
   return f;

@@ -15,10 +15,10 @@ void installFontSubstitutes();
 // the screen's resolution.
 QFont toQFont(const Font& font);
 
-// The size of a design font that names none.
-inline constexpr double kDefaultPoints = 9;
-
 // Pixel size of a font of `points` points.
 int fontPixelSize(double points);
+
+// Pixel size of a design font; one that names no size is 9 points.
+int fontPixelSize(const Font& font);
 
 }  // namespace rt::qt

@@ -135,7 +135,7 @@ bool keepsAnImage(const Form& form, const Control& c) {
   if (c.kind() == ControlKind::Block) return fontPixelSize(form.font().points) <= kLargestCachedGlyph;
   if (c.kind() != ControlKind::Label || c.transparent()) return false;
   if (c.Caption.get().empty()) return c.border() != BorderStyle::None;
-  return fontPixelSize(c.font().points > 0 ? c.font().points : kDefaultPoints) <= kLargestCachedGlyph;
+  return fontPixelSize(c.font()) <= kLargestCachedGlyph;
 }
 
 // Copies the part `part` of an image of a control standing at `r`, pixel for pixel.
