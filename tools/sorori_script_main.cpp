@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   int fd = STDIN_FILENO;
   std::string source = "standard input";
   if (path != "-") {
-    source = sorori::scenario::shown(path, 200);
+    source = sorori::scenario::shownName(path);
     fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       std::cerr << "sorori-script: cannot open " << source << ": " << std::strerror(errno) << '\n';

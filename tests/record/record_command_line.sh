@@ -28,7 +28,7 @@ one_line() {  # STATUS MESSAGE COMMAND...
 
 # Refused before any window opens (no display is there at all).
 echo "kept" >"$work/exists.scn"
-one_line 2 "'$work/exists.scn' already exists; --force replaces it" "${nodisplay[@]}" "$game" --record "$work/exists.scn"
+one_line 2 "\"$work/exists.scn\" already exists; --force replaces it" "${nodisplay[@]}" "$game" --record "$work/exists.scn"
 [[ $(cat "$work/exists.scn") == kept ]] || fail "the existing file was touched"
 one_line 2 "option '--force' is only for --record" "${nodisplay[@]}" "$game" --force
 printf 'move 1 1\njump 2 3\n' >"$work/unknown.scn"
@@ -42,7 +42,7 @@ echo "refused before the window: existing file, --force alone, unknown command, 
 
 # Played, but not recorded: the game goes on and ends with status 3.
 for dir in /sys "$work/no-such-folder"; do
-  one_line 3 "cannot write the recording beside '$dir/x.scn'" "${offscreen[@]}" "$game" --record "$dir/x.scn" --replay "$work/close.scn"
+  one_line 3 "cannot write the recording beside \"$dir/x.scn\"" "${offscreen[@]}" "$game" --record "$dir/x.scn" --replay "$work/close.scn"
 done
 ln -s /dev/full "$work/full.scn"
 one_line 3 "No space left on device; the game goes on without recording" \

@@ -117,7 +117,7 @@ TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
   for (const fs::path& folder : folders) {
     std::string error;
     EXPECT_FALSE(RecordingFile::open((folder / "run.scn").string(), false, error)) << folder;
-    EXPECT_NE(error.find("cannot write the recording beside '" + (folder / "run.scn").string() + "'"),
+    EXPECT_NE(error.find("cannot write the recording beside \"" + (folder / "run.scn").string() + "\""),
               std::string::npos)
         << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);

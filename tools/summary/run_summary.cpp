@@ -136,7 +136,7 @@ int summaryCommand(const char* path, std::ostream& out, std::ostream& err) {
   int fd = STDIN_FILENO;
   std::string source = "standard input";
   if (p != "-") {
-    source = scenario::shown(p, 200);
+    source = scenario::shownName(p);
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       err << "sorori-script: cannot open " << source << ": " << std::strerror(errno) << '\n';
