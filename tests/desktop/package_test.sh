@@ -31,8 +31,10 @@ done
 [[ $(field Section) == games ]] || fail "Section: $(field Section)"
 echo "Depends: $depends; Recommends: $(field Recommends)"
 # Debian's own checks of a package: not one error or warning (its notes, I:, may stay).
-out=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges')
-[[ ${PIPESTATUS[0]} == 0 && -z $(grep -E '^[EW]: ' <<<"$out") ]] || fail "lintian: $out"
+out=$(lintian --fail-on error,warning "$deb" 2>&1)
+rc=$?
+out=$(grep -v '^running with root privileges' <<<"$out")
+[[ $rc == 0 && -z $(grep -E '^[EW]: ' <<<"$out") ]] || fail "lintian (status $rc): $out"
 echo "lintian: no errors or warnings"
 
 trap 'purge; _stop_private_xvfb' EXIT  # whatever happens, the package goes again
