@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -106,6 +107,18 @@ class QtHost::Window : public QWidget {
     host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
   }
   void leaveEvent(QEvent*) override { host_.mouseLeft(); }
+  // The screens take no keys. Ctrl+Q and Ctrl+W, which close a window in every desktop
+  // application, are the window system's close command given from the keyboard: the
+  // window closes exactly as by its close button. Every other key passes by.
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool closes = (e->key() == Qt::Key_Q || e->key() == Qt::Key_W) &&
+                        (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!closes) {
+      e->ignore();
+      return;
+    }
+    close();
+  }
   void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
