@@ -377,11 +377,12 @@ void QtHost::fitClientArea() {
 }
 
 void QtHost::offerWindowCommands(bool fixed) {
-  // The window's buttons and menu as the window system draws them (the Motif hints on X11,
-  // the decoration Qt draws on Wayland): a fixed form has no maximise. The flags change on
-  // the window in place, as the size hints do (a widget told new flags would be hidden and
-  // made again); the native window is made here, before it is first shown, so that the
-  // hints of a fixed form can be written over Qt's, which always offer a resize.
+  // The window's buttons and menu as the window system draws them (the Motif hints on X11;
+  // on Wayland the decoration Qt draws, where its version reads the flags): a fixed form
+  // has no maximise. The flags change on the window in place, as the size hints do (a
+  // widget told new flags would be hidden and made again); the native window is made here,
+  // before it is first shown, so that the hints of a fixed form can be written over Qt's,
+  // which always offer a resize.
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
   if (!fixed) flags |= Qt::WindowMaximizeButtonHint;
