@@ -9,7 +9,6 @@ set -u
 game=$1 driver=$2 replay=$3 planner=$4 howto=$5 storm=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 offscreen=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen)
 printf 'wait 40\nmove 4920 3960\nwait 16\nclose\n' >"$work/close.scn"
