@@ -6,9 +6,9 @@
 #include <streambuf>
 #include <string>
 
+#include "app/driver/script_driver.h"
+#include "script/scenario.h"
 #include "tests/support/scenario.h"
-#include "tools/scenario/scenario.h"
-#include "tools/script_driver.h"
 
 namespace sorori::test {
 namespace {

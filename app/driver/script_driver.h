@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 namespace sorori {
 
@@ -38,7 +38,7 @@ class ScriptDriver {
   HeadlessProgram program_;
 };
 
-// Runs the script read from `in` (see tools/scenario/scenario.h), writing each dump to `out`
+// Runs the script read from `in` (see script/scenario.h), writing each dump to `out`
 // as it comes and flushing it. A fault writes one line naming it to `err` and stops the
 // run. `source` names the script in messages. Returns one of the exit statuses above.
 int runScript(std::istream& in, std::ostream& out, std::ostream& err, std::string source = "the script");

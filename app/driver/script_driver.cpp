@@ -1,4 +1,4 @@
-#include "script_driver.h"
+#include "app/driver/script_driver.h"
 
 #include <cstdint>
 #include <istream>
@@ -11,7 +11,7 @@
 
 #include "app/program.h"
 #include "runtime/runtime.h"
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 
 namespace sorori {
 
