@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "app/program.h"
 #include "runtime/runtime.h"
@@ -17,25 +18,60 @@ namespace sorori {
 
 namespace {
 
-void jsonString(std::ostream& os, std::string_view s) {
-  os << '"';
-  for (unsigned char c : s) {
+using Json = nlohmann::ordered_json;
+
+// A string as the dump writes it: the quote, the backslash, line feed, carriage return and
+// tab escaped by name, every other byte below 0x20 as \u00XX in lower-case hex, and every
+// other byte, UTF-8 or not, as it is.
+void writeString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const unsigned char c : s) {
     switch (c) {
-      case '"': os << "\\\""; break;
-      case '\\': os << "\\\\"; break;
-      case '\n': os << "\\n"; break;
-      case '\r': os << "\\r"; break;
-      case '\t': os << "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {
-          static const char* hex = "0123456789abcdef";
-          os << "\\u00" << hex[c >> 4] << hex[c & 15];
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
         } else {
-          os << static_cast<char>(c);
+          out += static_cast<char>(c);
         }
     }
   }
-  os << '"';
+  out += '"';
+}
+
+void writeJson(std::string& out, const Json& j) {
+  if (j.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : j.items()) {
+      if (!first) out += ',';
+      first = false;
+      writeString(out, key);
+      out += ':';
+      writeJson(out, value);
+    }
+    out += '}';
+  } else if (j.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const Json& value : j) {
+      if (!first) out += ',';
+      first = false;
+      writeJson(out, value);
+    }
+    out += ']';
+  } else if (j.is_string()) {
+    writeString(out, j.get_ref<const std::string&>());
+  } else {
+    out += j.dump();  // null, true, false and the whole numbers
+  }
 }
 
 const char* kindName(rt::ControlKind k) {
@@ -48,52 +84,50 @@ const char* kindName(rt::ControlKind k) {
   return "block";
 }
 
-void writeDump(const Program& program, std::ostream& os) {
+// The program's state, its keys in the order the dump writes them.
+Json state(const Program& program) {
   const rt::Runtime& runtime = program.runtime();
   const rt::Form* f = runtime.ended() ? nullptr : runtime.currentForm();
-  os << "{\"t_ms\":" << runtime.now() << ",\"screen\":";
+  Json vars = {{"ElapsedSeconds", program.module1().ElapsedSeconds}};
+  Json controls = Json::array();
   if (f) {
-    jsonString(os, f->name());
-  } else {
-    os << "null";
-  }
-  os << ",\"vars\":{\"ElapsedSeconds\":" << program.module1().ElapsedSeconds;
-  if (f) {
-    for (const rt::Variable& v : f->variables()) {
-      os << ',';
-      jsonString(os, v.name);
-      os << ':' << v.read();
-    }
-  }
-  os << "},\"controls\":[";
-  if (f) {
-    bool first = true;
+    for (const rt::Variable& v : f->variables()) vars[v.name] = v.read();
     for (const auto& c : f->controls()) {
-      if (!first) os << ',';
-      first = false;
-      os << "{\"name\":";
-      jsonString(os, c->displayName());
-      os << ",\"kind\":\"" << kindName(c->kind()) << '"';
+      Json control = {{"name", c->displayName()}, {"kind", kindName(c->kind())}};
       if (c->kind() == rt::ControlKind::Timer) {
-        os << ",\"enabled\":" << (c->Enabled ? "true" : "false") << ",\"interval\":" << c->Interval.get();
+        control["enabled"] = static_cast<bool>(c->Enabled);
+        control["interval"] = c->Interval.get();
       } else {
-        os << ",\"left\":" << c->Left.get() << ",\"top\":" << c->Top.get() << ",\"width\":" << c->Width.get()
-           << ",\"height\":" << c->Height.get() << ",\"visible\":" << (c->Visible ? "true" : "false")
-           << ",\"caption\":";
-        jsonString(os, c->Caption.get());
-        os << ",\"backcolor\":\"" << rt::formatColour(c->BackColor) << '"';
+        control["left"] = c->Left.get();
+        control["top"] = c->Top.get();
+        control["width"] = c->Width.get();
+        control["height"] = c->Height.get();
+        control["visible"] = static_cast<bool>(c->Visible);
+        control["caption"] = c->Caption.get();
+        control["backcolor"] = rt::formatColour(c->BackColor);
       }
-      os << '}';
+      controls.push_back(std::move(control));
     }
   }
-  os << "],\"window\":";
-  if (f) {
-    os << "{\"width\":" << f->Width.get() << ",\"height\":" << f->Height.get() << '}';
-  } else {
-    os << "null";
-  }
-  os << "}\n";
+  Json dump = Json::object();
+  dump["t_ms"] = runtime.now();
+  dump["screen"] = f ? Json(f->name()) : Json(nullptr);
+  dump["vars"] = std::move(vars);
+  dump["controls"] = std::move(controls);
+  dump["window"] = f ? Json{{"width", f->Width.get()}, {"height", f->Height.get()}} : Json(nullptr);
+  return dump;
 }
+
+}  // namespace
+
+std::string dumpLine(const nlohmann::ordered_json& value) {
+  std::string out;
+  writeJson(out, value);
+  out += '\n';
+  return out;
+}
+
+namespace {
 
 // Writes `text` to `out` and flushes it: the reason when the stream refuses it.
 std::optional<std::string> writeOut(std::ostream& out, std::string_view text) {
@@ -116,11 +150,7 @@ std::optional<std::string> writeOut(std::ostream& out, std::string_view text) {
 
 ScriptDriver::ScriptDriver() = default;
 
-std::string ScriptDriver::dump() const {
-  std::ostringstream os;
-  writeDump(program_, os);
-  return std::move(os).str();
-}
+std::string ScriptDriver::dump() const { return dumpLine(state(program_)); }
 
 std::optional<scenario::Fault> ScriptDriver::run(const scenario::Command& c) {
   return scenario::carryOut(program_.runtime(), c);

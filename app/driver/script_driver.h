@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/program.h"
 #include "script/scenario.h"
 
@@ -37,6 +39,12 @@ class ScriptDriver {
  private:
   HeadlessProgram program_;
 };
+
+// `value` as one line of the dump, line feed included: no blanks, the keys in their order,
+// whole numbers in decimal, and strings with the quote, the backslash, line feed, carriage
+// return and tab escaped by name, the other bytes below 0x20 as \u00XX, and every other
+// byte as it is.
+std::string dumpLine(const nlohmann::ordered_json& value);
 
 // Runs the script read from `in` (see script/scenario.h), writing each dump to `out`
 // as it comes and flushing it. A fault writes one line naming it to `err` and stops the
