@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/game/app_info.h"
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 namespace sorori {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 namespace sorori {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/qt/fonts.h"
 #include "tools/howto_pictures/howto_pictures.h"
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "tools/planner/planner.h"
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 namespace {
 

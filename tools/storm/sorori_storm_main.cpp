@@ -17,8 +17,8 @@
 #include <string_view>
 #include <variant>
 
-#include "tools/scenario/reader.h"
-#include "tools/scenario/text.h"
+#include "script/reader.h"
+#include "script/text.h"
 #include "tools/storm/storm.h"
 
 namespace {
