@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 
+#include "app/best/best_run.h"
 #include "app/game/app_info.h"
 #include "app/game/command_line.h"
 #include "app/program.h"
@@ -19,6 +21,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/window_system.h"
+#include "tools/scenario/text.h"
 
 namespace {
 
@@ -77,11 +80,40 @@ void checkRecording(const sorori::CommandLine& cl) {
   std::exit(2);
 }
 
+[[noreturn]] void refuse(const std::string& why) {
+  std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
+  std::exit(2);
+}
+
+// The file an option names: `best` is the best run kept.
+std::string runFile(const sorori::CommandLine& cl, const char* option) {
+  const std::string& value = cl.values.at(option);
+  if (value != "best") return value;
+  const std::filesystem::path best = sorori::bestRunPath();
+  if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  return best.string();
+}
+
+// `--best`: one line for the best run kept, or that there is none.
+[[noreturn]] void printBest() {
+  const std::filesystem::path path = sorori::bestRunPath();
+  if (path.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  const sorori::BestRunFile best = sorori::readBestRun(path);
+  if (const auto* run = std::get_if<sorori::BestRun>(&best)) {
+    std::printf("best clear time: %d s, set %s\n", run->seconds, run->setAt.c_str());
+  } else if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&best)) {
+    refuse("the kept best run " + sorori::scenario::shown(path.string(), 200) + " " + bad->why);
+  } else {
+    std::printf("no best run kept yet\n");
+  }
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
+}
+
 // The scenario of --replay, read and tried before any window opens; a file the driver
 // refuses is refused here with the driver's line.
 std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) {
   if (!cl.has("replay")) return std::nullopt;
-  auto loaded = sorori::loadReplay(cl.values.at("replay"));
+  auto loaded = sorori::loadReplay(runFile(cl, "replay"));
   if (auto* why = std::get_if<std::string>(&loaded)) {
     std::fprintf(stderr, "sorori-maze: %s\n", why->c_str());
     std::exit(2);
@@ -116,6 +148,7 @@ int main(int argc, char** argv) {
   const sorori::CommandLine early =
       understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
   checkRecording(early);
+  if (early.has("best")) printBest();
   const std::optional<sorori::ReplayScript> replay = replayScript(early);
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
       !sorori::namesPlatform(arguments(argc, argv))) {
@@ -151,6 +184,14 @@ int main(int argc, char** argv) {
                      sorori::Recorder::Options{commandLine.values.at("record"), commandLine.has("force"),
                                                std::string(sorori::kVersion), sorori::Recorder::utcNow()},
                      [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
+  }
+  // The player's own runs may become the best; a replayed one is not the player's play.
+  std::optional<sorori::BestRunKeeper> keeper;
+  if (!replay && !sorori::bestRunPath().empty()) {
+    keeper.emplace(program,
+                   sorori::BestRunKeeper::Options{sorori::bestRunPath(), std::string(sorori::kVersion),
+                                                  &sorori::Recorder::utcNow},
+                   [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
   std::optional<sorori::ReplayPointer> pointer;
   if (replay) {
