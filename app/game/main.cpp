@@ -13,6 +13,7 @@
 
 #include "app/best/best_run.h"
 #include "app/game/app_info.h"
+#include "app/ghost/ghost_race.h"
 #include "app/game/command_line.h"
 #include "app/program.h"
 #include "app/record/recorder.h"
@@ -121,6 +122,17 @@ std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) 
   return std::get<sorori::ReplayScript>(std::move(loaded));
 }
 
+// The run of --ghost, read, tried and followed to its S mark before any window opens.
+std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
+  if (!cl.has("ghost")) return std::nullopt;
+  const std::string file = runFile(cl, "ghost");
+  auto loaded = sorori::loadReplay(file);
+  if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
+  auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
+  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shown(file, 200) + ": " + *why);
+  return std::get<sorori::GhostTrack>(std::move(track));
+}
+
 // Each step of the scenario as an input for the window host; the drawn pointer follows
 // the scenario's cursor.
 std::vector<rt::qt::QtHost::ScriptedInput> scriptedInputs(const sorori::ReplayScript& script,
@@ -150,6 +162,7 @@ int main(int argc, char** argv) {
   checkRecording(early);
   if (early.has("best")) printBest();
   const std::optional<sorori::ReplayScript> replay = replayScript(early);
+  std::optional<sorori::GhostTrack> ghost = ghostTrack(early);
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
       !sorori::namesPlatform(arguments(argc, argv))) {
     noDisplay();
@@ -193,6 +206,8 @@ int main(int argc, char** argv) {
                                                   &sorori::Recorder::utcNow},
                    [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
+  std::optional<sorori::GhostRace> race;
+  if (ghost) race.emplace(host, program, std::move(*ghost));
   std::optional<sorori::ReplayPointer> pointer;
   if (replay) {
     pointer.emplace(host.window());
