@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string_view>
 
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/text.h"
-#include "tools/script_driver.h"
+#include "app/driver/script_driver.h"
+#include "script/fd_streams.h"
+#include "script/text.h"
 #include "tools/summary/run_summary.h"
 
 namespace {

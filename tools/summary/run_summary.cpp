@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "frame/screen_flow.h"
 #include "runtime/runtime.h"
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 
 namespace sorori {
 
@@ -126,8 +126,8 @@ std::string describe(const ScenarioSummary& summary) {
 #include <cstring>
 #include <ostream>
 
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/text.h"
+#include "script/fd_streams.h"
+#include "script/text.h"
 
 namespace sorori {
 
