@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "frame/screen_flow.h"
-#include "tools/scenario/scenario.h"
-#include "tools/scenario/text.h"
+#include "script/scenario.h"
+#include "script/text.h"
 
 namespace sorori {
 

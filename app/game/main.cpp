@@ -22,7 +22,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/window_system.h"
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 namespace {
 
@@ -86,13 +86,22 @@ void checkRecording(const sorori::CommandLine& cl) {
   std::exit(2);
 }
 
-// The file an option names: `best` is the best run kept.
-std::string runFile(const sorori::CommandLine& cl, const char* option) {
+// The file an option names; `best` is the best run kept, and with none kept (or none that
+// can be used) the game starts as usual, saying so.
+std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option) {
   const std::string& value = cl.values.at(option);
   if (value != "best") return value;
   const std::filesystem::path best = sorori::bestRunPath();
   if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
-  return best.string();
+  const sorori::BestRunFile kept = sorori::readBestRun(best);
+  if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
+  if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {
+    std::fprintf(stderr, "sorori-maze: the kept best run %s %s: the game starts as usual\n",
+                 sorori::scenario::shown(best.string(), 200).c_str(), bad->why.c_str());
+  } else {
+    std::fprintf(stderr, "sorori-maze: no best run kept yet: the game starts as usual\n");
+  }
+  return std::nullopt;
 }
 
 // `--best`: one line for the best run kept, or that there is none.
@@ -114,7 +123,9 @@ std::string runFile(const sorori::CommandLine& cl, const char* option) {
 // refuses is refused here with the driver's line.
 std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) {
   if (!cl.has("replay")) return std::nullopt;
-  auto loaded = sorori::loadReplay(runFile(cl, "replay"));
+  const std::optional<std::string> file = runFile(cl, "replay");
+  if (!file) return std::nullopt;
+  auto loaded = sorori::loadReplay(*file);
   if (auto* why = std::get_if<std::string>(&loaded)) {
     std::fprintf(stderr, "sorori-maze: %s\n", why->c_str());
     std::exit(2);
@@ -125,11 +136,12 @@ std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) 
 // The run of --ghost, read, tried and followed to its S mark before any window opens.
 std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
   if (!cl.has("ghost")) return std::nullopt;
-  const std::string file = runFile(cl, "ghost");
-  auto loaded = sorori::loadReplay(file);
+  const std::optional<std::string> file = runFile(cl, "ghost");
+  if (!file) return std::nullopt;
+  auto loaded = sorori::loadReplay(*file);
   if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
   auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
-  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shown(file, 200) + ": " + *why);
+  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shown(*file, 200) + ": " + *why);
   return std::get<sorori::GhostTrack>(std::move(track));
 }
 

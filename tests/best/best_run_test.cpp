@@ -16,8 +16,8 @@
 #include "app/best/best_run.h"
 #include "app/program.h"
 #include "frame/screen_flow.h"
-#include "tools/scenario/reader.h"
-#include "tools/scenario/scenario.h"
+#include "script/reader.h"
+#include "script/scenario.h"
 #include "tools/summary/run_summary.h"
 
 namespace sorori {

@@ -96,9 +96,10 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
     const QColor drawn = w.grab().toImage().pixelColor(inside);
     race.ghost().hide();
     const QColor course = w.grab().toImage().pixelColor(inside);
-    EXPECT_NE(drawn, course) << since;
-    EXPECT_NE(drawn, QColor(Qt::white)) << since;
-    EXPECT_EQ(drawn.red(), (course.red() + 255 + 1) / 2) << since;
+    // Half the white arrow, half the course beneath.
+    EXPECT_NEAR(drawn.red(), (course.red() + 255) / 2.0, 1) << since;
+    EXPECT_NEAR(drawn.green(), (course.green() + 255) / 2.0, 1) << since;
+    EXPECT_NEAR(drawn.blue(), (course.blue() + 255) / 2.0, 1) << since;
   }
 }
 
