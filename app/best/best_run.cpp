@@ -116,11 +116,16 @@ std::variant<std::string, NoBestRun, UnusableBestRun> readFile(const fs::path& p
 
 // A name beside `path` that nothing has yet: PATH.unusable-STAMP[-N].
 fs::path asideName(const fs::path& path, std::string_view stamp) {
-  std::string base = path.string() + ".unusable";
-  if (!stamp.empty()) base += "-" + std::string(stamp);
+  std::string base = path.string();
+  base.append(".unusable");
+  if (!stamp.empty()) base.append("-").append(stamp);
   fs::path candidate = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) candidate = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+    std::string numbered = base;
+    numbered.append("-").append(std::to_string(n));
+    candidate = numbered;
+  }
   return candidate;
 }
 
