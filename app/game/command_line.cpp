@@ -16,7 +16,9 @@ constexpr std::array kGameOptions{
     GameOption{"version", "", "print the version and exit"},
     GameOption{"record", "FILE", "write every input to FILE, a scenario for sorori-script"},
     GameOption{"force", "", "with --record: replace FILE if it exists"},
-    GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used)"},
+    GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used); 'best': the best run"},
+    GameOption{"ghost", "FILE", "race the run in FILE, drawn as a second pointer; 'best': the best run"},
+    GameOption{"best", "", "print the best clear time and when it was set, and exit"},
 };
 
 // "-name", "--name" or "--name=value" -> name (without dashes and value).

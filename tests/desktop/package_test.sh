@@ -42,6 +42,8 @@ trap 'purge; _stop_private_xvfb' EXIT  # whatever happens, the package goes agai
 
 want=(
   /usr/games/sorori-maze
+  /usr/games/sorori-script
+  /usr/share/man/man6/sorori-script.6.gz
   "/usr/share/applications/$appid.desktop"
   "/usr/share/metainfo/$appid.metainfo.xml"
   /usr/share/man/man6/sorori-maze.6.gz
@@ -62,6 +64,7 @@ done
 [[ $(file -b /usr/games/sorori-maze) == ELF*executable* ]] || fail "/usr/games/sorori-maze: $(file -b /usr/games/sorori-maze)"
 grep -q '^License: MIT' /usr/share/doc/sorori-maze/copyright || fail "copyright names no licence"
 zcat /usr/share/man/man6/sorori-maze.6.gz | grep -q '^\.TH SORORI-MAZE 6 ' || fail "no manual page in section 6"
+zcat /usr/share/man/man6/sorori-script.6.gz | grep -q '^\.TH SORORI-SCRIPT 6 ' || fail "no manual page of sorori-script"
 echo "dpkg -L: all ${#want[@]} files, icons at their sizes"
 
 out=$(desktop-file-validate "/usr/share/applications/$appid.desktop" 2>&1)

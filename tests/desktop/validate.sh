@@ -15,7 +15,12 @@ done
 
 out=$(desktop-file-validate "$built/$appid.desktop" 2>&1) || fail "desktop-file-validate: $out"
 [[ -z $out ]] || fail "desktop-file-validate: $out"
-echo "desktop-file-validate: no remarks"
+# The launcher's two actions race and watch the best run.
+for a in 'race-best:--ghost best' 'watch-best:--replay best'; do
+  sed -n "/^\[Desktop Action ${a%%:*}\]/,/^\[/p" "$built/$appid.desktop" | grep -qx "Exec=sorori-maze ${a#*:}" ||
+    fail "the launcher has no action ${a%%:*} starting sorori-maze ${a#*:}"
+done
+echo "desktop-file-validate: no remarks; actions race-best and watch-best"
 
 out=$(appstreamcli validate --no-net --strict --pedantic "$built/$appid.metainfo.xml" 2>&1) ||
   fail "appstreamcli: $out"
