@@ -1,7 +1,6 @@
 #include "control.h"
 
 #include "form.h"
-#include "runtime.h"
 
 namespace rt {
 
@@ -35,51 +34,60 @@ std::string Control::displayName() const {
   return name_ + "(" + std::to_string(index_) + ")";
 }
 
-void Control::onMouseMove(std::function<void()> h) {
-  form_.runtime().setHandler(*this, Runtime::Handler::MouseMove, std::move(h));
-}
-void Control::onClick(std::function<void()> h) { form_.runtime().setHandler(*this, Runtime::Handler::Click, std::move(h)); }
-void Control::onTimer(std::function<void()> h) { form_.runtime().setHandler(*this, Runtime::Handler::Timer, std::move(h)); }
+void Control::onMouseMove(std::function<void()> h) { form_.link().setHandler(*this, Handler::MouseMove, std::move(h)); }
+void Control::onClick(std::function<void()> h) { form_.link().setHandler(*this, Handler::Click, std::move(h)); }
+void Control::onTimer(std::function<void()> h) { form_.link().setHandler(*this, Handler::Timer, std::move(h)); }
 
-void Control::setPicture(Picture p) {
-  picture_ = std::move(p);
-  if (Visible) form_.runtime().formDamaged(form_, bounds());
-}
+namespace {
 
-void Control::beforeChange(PropertyId id) {
-  switch (id) {
-    case PropertyId::Left:
-    case PropertyId::Top:
-    case PropertyId::Width:
-    case PropertyId::Height:
-    case PropertyId::Visible:
-      if (kind_ == ControlKind::Timer) break;
-      form_.runtime().controlPlaceChanging(*this);
-      // The place it leaves.
-      if (Visible) form_.runtime().formDamaged(form_, bounds());
-      break;
-    default:
-      break;
-  }
-}
+// What a change of a property means. A timer is not drawn: only its running counts. A
+// drawn control's place and visibility decide what lies under the cursor and the area
+// it covers; everything else is its look.
+enum class Effect { None, Timing, Place, Look };
 
-void Control::afterChange(PropertyId id) {
+Effect effectOf(ControlKind kind, PropertyId id) {
+  const bool timer = kind == ControlKind::Timer;
   switch (id) {
     case PropertyId::Enabled:
     case PropertyId::Interval:
-      if (kind_ == ControlKind::Timer) form_.runtime().timerEnabledChanged(*this);
-      break;
+      return timer ? Effect::Timing : Effect::None;
     case PropertyId::Left:
     case PropertyId::Top:
     case PropertyId::Width:
     case PropertyId::Height:
     case PropertyId::Visible:
-      if (kind_ == ControlKind::Timer) break;
-      form_.runtime().controlPlaceChanging(*this);
-      if (Visible) form_.runtime().formDamaged(form_, bounds());
-      break;
+      return timer ? Effect::None : Effect::Place;
     default:
-      if (kind_ != ControlKind::Timer && Visible) form_.runtime().formDamaged(form_, bounds());
+      return timer ? Effect::None : Effect::Look;
+  }
+}
+
+}  // namespace
+
+void Control::setPicture(Picture p) {
+  picture_ = std::move(p);
+  if (Visible) form_.link().formDamaged(form_, bounds());
+}
+
+void Control::beforeChange(PropertyId id) {
+  if (effectOf(kind_, id) != Effect::Place) return;
+  form_.link().controlPlaceChanging(*this);
+  // The place it leaves.
+  if (Visible) form_.link().formDamaged(form_, bounds());
+}
+
+void Control::afterChange(PropertyId id) {
+  switch (effectOf(kind_, id)) {
+    case Effect::Timing:
+      form_.link().timerEnabledChanged(*this);
+      break;
+    case Effect::Place:
+      form_.link().controlPlaceChanging(*this);
+      [[fallthrough]];
+    case Effect::Look:
+      if (Visible) form_.link().formDamaged(form_, bounds());
+      break;
+    case Effect::None:
       break;
   }
 }

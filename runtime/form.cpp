@@ -2,23 +2,8 @@
 
 #include <stdexcept>
 
-#include "runtime.h"
 
 namespace rt {
-
-void ControlArray::onMouseMove(const std::function<void(int)>& h) {
-  for (Control* c : elements_) {
-    const int i = c->index();
-    c->onMouseMove([h, i] { h(i); });
-  }
-}
-
-void ControlArray::onClick(const std::function<void(int)>& h) {
-  for (Control* c : elements_) {
-    const int i = c->index();
-    c->onClick([h, i] { h(i); });
-  }
-}
 
 std::int32_t Variable::read() const {
   return std::visit([](auto* p) { return static_cast<std::int32_t>(*p); }, value);
@@ -30,12 +15,13 @@ Form::Form(Runtime& runtime, const FormDesign& design)
       Width(*this, PropertyId::Width, design.width),
       Height(*this, PropertyId::Height, design.height),
       runtime_(runtime),
+      link_(linkOf(runtime, {})),
       name_(design.name),
       font_(design.font),
       fontFace_(design.font.face),
       border_(design.border) {
   font_.face = fontFace_;
-  runtime_.formCreated(*this, design.controls.size());
+  link_.formCreated(*this, design.controls.size());
   controls_.reserve(design.controls.size());
   for (const ControlDesign& cs : design.controls) {
     controls_.push_back(std::make_unique<Control>(*this, cs, static_cast<int>(controls_.size())));
@@ -47,16 +33,16 @@ Form::Form(Runtime& runtime, const FormDesign& design)
   }
 }
 
-Form::~Form() { runtime_.formDestroyed(*this); }
+Form::~Form() { link_.formDestroyed(*this); }
 
-bool Form::loaded() const { return runtime_.isLoaded(*this); }
-bool Form::visible() const { return runtime_.isVisible(*this); }
+bool Form::loaded() const { return link_.isLoaded(*this); }
+bool Form::visible() const { return link_.isVisible(*this); }
 
-void Form::onLoad(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Load, std::move(h)); }
-void Form::onResize(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Resize, std::move(h)); }
-void Form::onClick(std::function<void()> h) { runtime_.setHandler(*this, Runtime::Handler::Click, std::move(h)); }
+void Form::onLoad(std::function<void()> h) { link_.setHandler(*this, Handler::Load, std::move(h)); }
+void Form::onResize(std::function<void()> h) { link_.setHandler(*this, Handler::Resize, std::move(h)); }
+void Form::onClick(std::function<void()> h) { link_.setHandler(*this, Handler::Click, std::move(h)); }
 void Form::onMouseMove(std::function<void()> h) {
-  runtime_.setHandler(*this, Runtime::Handler::MouseMove, std::move(h));
+  link_.setHandler(*this, Handler::MouseMove, std::move(h));
 }
 
 Control* Form::findControl(std::string_view name, int index) const {
@@ -121,13 +107,13 @@ void Form::afterChange(PropertyId id) {
   switch (id) {
     case PropertyId::Width:
     case PropertyId::Height:
-      runtime_.formSizeChanged(*this);
+      link_.formSizeChanged(*this);
       break;
     case PropertyId::Caption:
-      runtime_.formCaptionChanged(*this);
+      link_.formCaptionChanged(*this);
       break;
     case PropertyId::BackColor:
-      runtime_.formDamaged(*this, {0, 0, Width, Height});
+      link_.formDamaged(*this, {0, 0, Width, Height});
       break;
     default:
       break;

@@ -11,6 +11,7 @@
 #include "control.h"
 #include "geometry.h"
 #include "design.h"
+#include "form_link.h"
 #include "picture.h"
 #include "property.h"
 
@@ -25,9 +26,15 @@ class ControlArray {
   explicit ControlArray(std::vector<Control*> elements) : elements_(std::move(elements)) {}
   Control& operator()(int index) const { return *elements_.at(static_cast<std::size_t>(index)); }
   int size() const { return static_cast<int>(elements_.size()); }
-  // The handler receives the element's index.
-  void onMouseMove(const std::function<void(int)>& h);
-  void onClick(const std::function<void(int)>& h);
+  // The handler receives the element's index; each element keeps the one call.
+  template <typename F>
+  void onMouseMove(const F& h) {
+    for (Control* c : elements_) c->onMouseMove([h, i = c->index()] { h(i); });
+  }
+  template <typename F>
+  void onClick(const F& h) {
+    for (Control* c : elements_) c->onClick([h, i = c->index()] { h(i); });
+  }
 
  private:
   std::vector<Control*> elements_;
@@ -98,10 +105,13 @@ class Form {
  private:
   template <typename, typename>
   friend class Property;
+  friend class Control;
   void afterChange(PropertyId id);
   void buildPaintOrder();
+  FormLink& link() const { return link_; }
 
   Runtime& runtime_;
+  FormLink& link_;
   std::string name_;
   Font font_;
   std::string fontFace_;

@@ -1,5 +1,7 @@
 #include "runtime.h"
 
+#include "test_seam.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -20,7 +22,7 @@ Runtime::~Runtime() {
   queue_.clear();
   timers_.clear();
   // Forms go quietly: nothing of theirs reaches the host any more.
-  for (auto& r : records_) r->state = FormRecord::State::Unloaded;
+  for (auto& [form, r] : records_) r->state = FormRecord::State::Unloaded;
   shown_.clear();
   loaded_.clear();
   owned_.clear();
@@ -28,10 +30,8 @@ Runtime::~Runtime() {
 }
 
 Runtime::FormRecord* Runtime::record(const Form& form) const {
-  for (const auto& r : records_) {
-    if (r->form == &form) return r.get();
-  }
-  return nullptr;
+  const auto it = records_.find(&form);
+  return it == records_.end() ? nullptr : it->second.get();
 }
 
 int Runtime::periodOf(const Control& timer) { return std::max<int>(timer.Interval, kMinimumTimerPeriodMs); }
@@ -41,12 +41,12 @@ void Runtime::formCreated(Form& form, std::size_t controls) {
   r->form = &form;
   r->serial = nextSerial_++;
   r->controls.resize(controls);
-  records_.push_back(std::move(r));
+  records_[&form] = std::move(r);
 }
 
 void Runtime::formDestroyed(const Form& form) {
   std::erase_if(timers_, [&](const TimerRecord& t) { return &t.timer->form() == &form; });
-  std::erase_if(records_, [&](const auto& r) { return r->form == &form; });
+  records_.erase(&form);
 }
 
 void Runtime::setHandler(const Form& form, Handler which, std::function<void()> handler) {
@@ -101,6 +101,8 @@ void Runtime::tell(F&& f) {
   }
   if (--telling_ == 0) std::erase(observers_, nullptr);
 }
+
+FormLink& linkOf(Runtime& runtime, Badge<Form>) { return runtime; }
 
 void Runtime::registerForm(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
 
@@ -420,6 +422,10 @@ void Runtime::timerEnabledChanged(Control& timer) {
   } else {
     stopTimer(timer);
   }
+}
+
+std::optional<std::int64_t> RuntimeSeam::deadline(const Runtime& runtime, const Control& timer) {
+  return runtime.deadline(timer);
 }
 
 std::optional<std::int64_t> Runtime::deadline(const Control& timer) const {

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "form.h"
+#include "form_link.h"
 #include "geometry.h"
 
 namespace rt {
@@ -57,7 +59,7 @@ class Observer {
 // enabled in a handler counts from that time. So the same inputs at the same logical times
 // give the same game, whether the caller is the headless driver (a virtual clock) or a
 // window on a real clock that woke late (see LogicalClock, which maps a real clock on).
-class Runtime {
+class Runtime : private FormLink {
  public:
   // Timers never fire faster than this, whatever their Interval.
   static constexpr int kMinimumTimerPeriodMs = 16;
@@ -133,30 +135,25 @@ class Runtime {
   void observe(Observer& observer);
   void unobserve(Observer& observer);
 
-  // When `timer` ticks next, if it runs.
-  std::optional<std::int64_t> deadline(const Control& timer) const;
+ private:
+  friend FormLink& linkOf(Runtime& runtime, Badge<Form>);
+  friend struct RuntimeSeam;
 
-  // --- Called by forms and controls for their handlers, never by handlers.
-  enum class Handler { Load, Resize, Click, MouseMove, Timer };
-  // A form is being built (before its controls) with `controls` controls / is gone.
-  void formCreated(Form& form, std::size_t controls);
-  void formDestroyed(const Form& form);
-  void setHandler(const Form& form, Handler which, std::function<void()> handler);
-  void setHandler(const Control& control, Handler which, std::function<void()> handler);
-  bool isLoaded(const Form& form) const;
-  bool isVisible(const Form& form) const;
-  void timerEnabledChanged(Control& timer);
-  // The place or visibility of a drawn control is about to change, or has changed: what
-  // the cursor rests on may change with it.
-  void controlPlaceChanging(const Control& control) {
+  // FormLink: what forms and controls tell the runtime.
+  void formCreated(Form& form, std::size_t controls) override;
+  void formDestroyed(const Form& form) override;
+  void setHandler(const Form& form, Handler which, std::function<void()> handler) override;
+  void setHandler(const Control& control, Handler which, std::function<void()> handler) override;
+  bool isLoaded(const Form& form) const override;
+  bool isVisible(const Form& form) const override;
+  void timerEnabledChanged(Control& timer) override;
+  void controlPlaceChanging(const Control& control) override {
     if (&control.form() == restingForm_ && cursorInside_ && control.Visible &&
         control.bounds().contains(cursorX_, cursorY_)) {
       hitMayHaveChanged_ = true;
     }
   }
-  // A control's look or place, or the form's background, changed: the host repaints `r`
-  // (twips) if the form is on view.
-  void formDamaged(Form& form, const Rect& r) {
+  void formDamaged(Form& form, const Rect& r) override {
     // The forms shown are the loaded forms on view.
     for (const Form* f : shown_) {
       if (f == &form) {
@@ -165,10 +162,12 @@ class Runtime {
       }
     }
   }
-  void formSizeChanged(Form& form);
-  void formCaptionChanged(Form& form);
+  void formSizeChanged(Form& form) override;
+  void formCaptionChanged(Form& form) override;
 
- private:
+  // When `timer` ticks next, if it runs.
+  std::optional<std::int64_t> deadline(const Control& timer) const;
+
   enum class EventKind { MouseMove, Click, Timer, Resize };
   struct Event {
     EventKind kind;
@@ -234,7 +233,8 @@ class Runtime {
   void tell(F&& f);
   std::map<std::string, Factory, std::less<>> factories_;
   // Before the forms: a form tells the runtime as it is freed.
-  std::vector<std::unique_ptr<FormRecord>> records_;
+  // Found by form at every dispatch.
+  std::unordered_map<const Form*, std::unique_ptr<FormRecord>> records_;
   std::vector<Form*> loaded_;      // load order
   std::vector<Form*> shown_;       // show order
   std::vector<std::unique_ptr<Form>> owned_;

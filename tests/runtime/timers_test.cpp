@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/test_seam.h"
 #include "tests/runtime/test_form.h"
 
 namespace rt::test {
@@ -84,7 +85,7 @@ TEST_F(Timers, DesignEnabledTimerCountsFromTheLoad) {
   runtime.runFor(10);
   Form& b = runtime.Load("A");  // TimerOn enabled at design, loaded at 10
   runtime.runFor(50);
-  EXPECT_EQ(runtime.deadline(b.control("TimerOn")), 110);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, b.control("TimerOn")), 110);
   EXPECT_EQ(log.back(), "TimerOn:Timer@60");
 }
 
@@ -94,7 +95,7 @@ TEST_F(Timers, LateReportsOfTheTimeDoNotDrift) {
   // A thousand periods, each report a little late as a real clock is: no drift.
   for (int k = 1; k <= 1000; ++k) runtime.advanceTo(16 * k + (k % 7));
   EXPECT_EQ(count("TimerFast"), 1000);
-  EXPECT_EQ(runtime.deadline(t), 16 * 1001);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, t), 16 * 1001);
 }
 
 TEST_F(Timers, LateWakeUpFiresEveryDeadlineInOrderEachAtItsOwnTime) {
@@ -105,8 +106,8 @@ TEST_F(Timers, LateWakeUpFiresEveryDeadlineInOrderEachAtItsOwnTime) {
   EXPECT_EQ(log, (Log{"TimerFast:Timer@16", "TimerFast:Timer@32", "TimerA:Timer@40", "TimerFast:Timer@48",
                       "TimerFast:Timer@64", "TimerFast:Timer@80", "TimerA:Timer@80", "TimerFast:Timer@96"}));
   EXPECT_EQ(runtime.now(), 100);
-  EXPECT_EQ(runtime.deadline(timer("TimerFast")), 112);
-  EXPECT_EQ(runtime.deadline(timer("TimerA")), 120);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, timer("TimerFast")), 112);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, timer("TimerA")), 120);
 }
 
 TEST_F(Timers, TimerEnabledInAHandlerCountsFromTheTimeOfItsEvent) {
@@ -116,7 +117,7 @@ TEST_F(Timers, TimerEnabledInAHandlerCountsFromTheTimeOfItsEvent) {
   };
   timer("TimerA").Enabled = true;
   runtime.advanceTo(137);  // woke 37 ms after TimerA's deadline
-  EXPECT_EQ(runtime.deadline(timer("TimerB")), 200);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, timer("TimerB")), 200);
   runtime.advanceTo(450);
   EXPECT_EQ(count("TimerB:Timer@200"), 1);
   EXPECT_EQ(count("TimerB:Timer@400"), 1);
@@ -132,7 +133,7 @@ TEST_F(Timers, TimerEnabledInAHandlerCountsFromTheTimeOfItsEvent) {
   runtime.mouseMove(100, 100);
   runtime.mousePress();
   runtime.mouseRelease();
-  EXPECT_EQ(runtime.deadline(c.control("Started")), 513);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, c.control("Started")), 513);
 }
 
 TEST_F(Timers, ObserverSeesEveryTickAndInputAtItsLogicalTime) {
@@ -196,7 +197,7 @@ TEST_F(Timers, TimerRestartedByAnEarlierHandlerWaitsItsWholePeriod) {
   timer("TimerB").Enabled = true;
   runtime.runFor(200);
   EXPECT_EQ(count("TimerB"), 0);
-  EXPECT_EQ(runtime.deadline(timer("TimerB")), 200 + 100);
+  EXPECT_EQ(RuntimeSeam::deadline(runtime, timer("TimerB")), 200 + 100);
 }
 
 TEST_F(Timers, UnloadDropsTheFormsPendingTicks) {
