@@ -46,9 +46,20 @@ std::string replacedFile(const std::string& path) {
 std::optional<std::string> RecordingFile::refusal(const std::string& path, bool force) {
   struct stat st {};
   if (path.empty()) return std::string("the recording needs a file name");
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return "cannot record to " + quoted(path) + ": it is a folder";
+  }
   if (!force && ::lstat(path.c_str(), &st) == 0) {
     return quoted(path) + " already exists; --force replaces it";
   }
+  // The folder the recording goes into (for a link, the folder of the file it names).
+  const std::string target = ::stat(path.c_str(), &st) == 0 ? replacedFile(path) : path;
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  if (::stat(folder.c_str(), &st) != 0) {
+    return "cannot record to " + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "cannot record to " + quoted(path) + ": " + quoted(folder) + " is no folder";
   return std::nullopt;
 }
 
@@ -60,12 +71,18 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A terminal, a pipe or a device: written straight to, nothing to rename.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // A terminal, a pipe or a device: written straight to, nothing to rename. The open
+    // does not wait: a FIFO that no program reads is refused at once (ENXIO) instead of
+    // waiting for a reader; once open, its writes wait for the reader as any pipe's do.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-      error = "cannot write the recording to " + quoted(path) + ": " + reason(errno);
+      error = S_ISFIFO(st.st_mode) && errno == ENXIO
+                  ? "cannot write the recording to " + quoted(path) + ": no program reads that FIFO"
+                  : "cannot write the recording to " + quoted(path) + ": " + reason(errno);
       return std::nullopt;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return RecordingFile(path, path, fd, force, true);
   }
   const std::string target = exists ? replacedFile(path) : path;
@@ -78,11 +95,21 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
     error = "cannot write the recording beside " + quoted(target) + ": " + reason(errno);
     return std::nullopt;
   }
-  // The finished recording gets the permissions of any new file, not the private ones of
-  // a temporary file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  if (exists) {
+    // The recording that replaces a file keeps its permissions, and its owner and group
+    // where the system lets this user give them (the group alone, else neither).
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno == EPERM &&
+        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // Neither may be given: the recording is this user's, as any file made anew.
+    }
+    ::fchmod(fd, st.st_mode & 0777);
+  } else {
+    // A new recording gets the permissions of any new file, not the private ones of a
+    // temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   RecordingFile file(path, name.data(), fd, force, false);
   file.target_ = target;
   return file;

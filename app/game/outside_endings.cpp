@@ -1,0 +1,120 @@
+#include "app/game/outside_endings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <QSocketNotifier>
+#include <QString>
+#include <QtGlobal>
+
+namespace sorori {
+
+namespace {
+
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// What a signal handler and Qt's message handler can reach: neither takes an argument
+// of ours. The pipe's write end, and the one OutsideEndings watching.
+volatile std::sig_atomic_t signalPipe = -1;
+OutsideEndings* watching = nullptr;
+QtMessageHandler previousMessages = nullptr;
+
+extern "C" void onSignal(int signal) {
+  const int saved = errno;
+  const int fd = signalPipe;
+  if (fd >= 0) {
+    const auto byte = static_cast<unsigned char>(signal);
+    // Non-blocking: with the pipe full, the signals already in it will do.
+    [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+// Qt's words just before its window system plugin ends the program over a broken
+// connection (X11 both from its own check and from Xlib's I/O error handler).
+bool connectionBroke(const QString& message) {
+  return message.startsWith(QLatin1String("The X11 connection broke")) ||
+         message.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+void messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && watching && connectionBroke(message)) watching->displayLost();
+  if (previousMessages) previousMessages(type, context, message);
+}
+
+}  // namespace
+
+std::string OutsideEndings::name(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
+OutsideEndings::OutsideEndings() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
+  readEnd_ = fds[0];
+  writeEnd_ = fds[1];
+  signalPipe = writeEnd_;
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    ::sigaction(kSignals[i], nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    caught_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
+  }
+}
+
+OutsideEndings::~OutsideEndings() {
+  if (watching == this) {
+    qInstallMessageHandler(previousMessages);
+    watching = nullptr;
+  }
+  notifier_.reset();
+  for (int i = 0; i < 3; ++i) {
+    if (caught_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  signalPipe = -1;
+  if (readEnd_ >= 0) ::close(readEnd_);
+  if (writeEnd_ >= 0) ::close(writeEnd_);
+}
+
+void OutsideEndings::watch(std::function<void(int)> stop, std::function<void()> lost) {
+  stop_ = std::move(stop);
+  lost_ = std::move(lost);
+  watching = this;
+  previousMessages = qInstallMessageHandler(messages);
+  if (readEnd_ < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
+}
+
+void OutsideEndings::readSignals() {
+  unsigned char bytes[16];
+  ssize_t n = 0;
+  while ((n = ::read(readEnd_, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0 && !signal_) {
+      signal_ = bytes[0];
+      if (stop_) stop_(*signal_);
+    }
+  }
+}
+
+void OutsideEndings::displayLost() {
+  watching = nullptr;  // whatever `lost` makes Qt say goes to its own handler
+  qInstallMessageHandler(previousMessages);
+  if (lost_) lost_();
+  std::fflush(nullptr);
+  ::_exit(kExitDisplayLost);
+}
+
+}  // namespace sorori
