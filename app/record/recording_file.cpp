@@ -71,9 +71,10 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A terminal, a pipe or a device: written straight to, nothing to rename. The open
-    // does not wait: a FIFO that no program reads is refused at once (ENXIO) instead of
-    // waiting for a reader; once open, its writes wait for the reader as any pipe's do.
+    // A terminal, a pipe or a device: written straight to, nothing to rename. Neither the
+    // open nor a write waits on another program: a FIFO that no program reads is refused
+    // at once (ENXIO), and a write that finds the pipe full (its reader has stopped
+    // reading some 64 kB behind) fails instead of stopping the game.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       error = S_ISFIFO(st.st_mode) && errno == ENXIO
@@ -81,8 +82,6 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
                   : "cannot write the recording to " + quoted(path) + ": " + reason(errno);
       return std::nullopt;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return RecordingFile(path, path, fd, force, true);
   }
   const std::string target = exists ? replacedFile(path) : path;
@@ -147,7 +146,12 @@ bool RecordingFile::append(std::string_view text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
-      fail("cannot write the recording to " + quoted(writingTo_), err);
+      if (err == EAGAIN || err == EWOULDBLOCK) {
+        failed_ = true;
+        error_ = "cannot write the recording to " + quoted(writingTo_) + ": the program reading it does not keep up";
+      } else {
+        fail("cannot write the recording to " + quoted(writingTo_), err);
+      }
       // Half an event is no event: the file ends with the last whole one.
       if (!direct_ && done > 0) {
         if (::ftruncate(fd_, static_cast<off_t>(good_)) == 0) ::lseek(fd_, static_cast<off_t>(good_), SEEK_SET);

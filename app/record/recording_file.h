@@ -17,8 +17,9 @@ namespace sorori {
 //   keeping its permissions, and its owner and group as far as the user may give them.
 //   A FILE that appears while the game is played is not replaced either.
 // - With `force`, a FILE that is no regular file (a terminal, a pipe, a device) is written
-//   straight to: there is nothing to replace. A FIFO that no program reads is refused at
-//   once rather than waited on.
+//   straight to: there is nothing to replace. Nothing there is waited on: a FIFO that no
+//   program reads is refused at once, and a write that finds a pipe full (its reader has
+//   stopped reading) fails.
 // - Every event is handed to the system as it comes (one write), so a crash of the game
 //   loses nothing already appended.
 // - After a failed write the file keeps every whole event written before it and is still

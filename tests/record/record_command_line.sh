@@ -50,16 +50,25 @@ one_line 2 "cannot write the recording beside '/sys/x.scn'" "${offscreen[@]}" "$
 # A FIFO that no program reads is refused at once, not waited on.
 mkfifo "$work/fifo"
 one_line 2 "cannot write the recording to '$work/fifo': no program reads that FIFO" \
-  "${offscreen[@]}" timeout 20 "$game" --record "$work/fifo" --force --replay "$work/close.scn"
+  "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/close.scn"
 [[ $(ls "$work" | grep -c part) == 0 ]] || fail "a refused recording left a temporary file"
 echo "refused before the window: a folder, a missing folder, a file as the folder, an unwritable folder, an unread FIFO: ok"
 
 # Played, but not recorded in full: the game goes on and ends with status 3.
+# A FIFO whose reader has stopped reading: once the pipe is full the recording fails rather
+# than stopping the game. Descriptor 3 is a reader that reads nothing; 6000 moves at one
+# instant are some 90 kB of recording, more than a pipe holds.
+exec 3<>"$work/fifo"
+for ((i = 0; i < 3000; i++)); do printf 'move 100 200\nmove 300 400\n'; done >"$work/many.scn"
+printf 'wait 16\nclose\n' >>"$work/many.scn"
+one_line 3 "cannot write the recording to '$work/fifo': the program reading it does not keep up" \
+  "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/many.scn" 3<&-
+exec 3<&-
 ln -s /dev/full "$work/full.scn"
 one_line 3 "No space left on device; the game goes on without recording" \
   "${offscreen[@]}" "$game" --record "$work/full.scn" --force --replay "$work/close.scn"
 [[ -L $work/full.scn ]] || fail "the link to the full device was replaced"
-echo "full disk: one line, the game played, status 3: ok"
+echo "a FIFO not read, full disk: one line, the game played, status 3: ok"
 
 # A replay recorded: the very same inputs at the same times.
 "${offscreen[@]}" "$game" --record "$work/again.scn" --replay "$work/close.scn" 2>"$work/err" || fail "record a replay: $(cat "$work/err")"
