@@ -16,6 +16,7 @@ constexpr int kRestingReportBudget = 64;
 Runtime::Runtime(Host& host) : host_(host) {}
 
 Runtime::~Runtime() {
+  waiting_.clear();
   queue_.clear();
   timers_.clear();
   // Forms go quietly: nothing of theirs reaches the host any more.
@@ -176,6 +177,27 @@ void Runtime::reclaim() {
   if (running_ == 0 && depth_ == 0) graveyard_.clear();
 }
 
+void Runtime::whenIdle(std::function<void()> call) {
+  if (handling()) {
+    waiting_.push_back(std::move(call));
+    return;
+  }
+  call();
+  takeWaiting();
+}
+
+void Runtime::takeWaiting() {
+  // Each runs whole, as if it had just arrived; what it lets in waits behind the rest.
+  if (handling() || takingWaiting_) return;
+  takingWaiting_ = true;
+  while (!waiting_.empty()) {
+    std::function<void()> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next();
+  }
+  takingWaiting_ = false;
+}
+
 // ---------------------------------------------------------------- events
 
 void Runtime::post(Event e) { queue_.push_back(e); }
@@ -194,6 +216,7 @@ void Runtime::pump() {
   sortTimers();
   --depth_;
   reclaim();
+  takeWaiting();
 }
 
 void Runtime::dispatch(const Event& e) {
@@ -264,6 +287,7 @@ void Runtime::observed(Input::Kind kind, int x, int y) {
 }
 
 void Runtime::mouseMove(int x, int y) {
+  if (handling()) return whenIdle([=, this] { mouseMove(x, y); });
   observed(Input::Kind::Move, x, y);
   if (ended_) return;
   Form* f = currentForm();
@@ -283,6 +307,7 @@ void Runtime::mouseMove(int x, int y) {
 }
 
 void Runtime::mouseLeave() {
+  if (handling()) return whenIdle([=, this] { mouseLeave(); });
   observed(Input::Kind::Leave);
   cursorLeft();
 }
@@ -294,6 +319,7 @@ void Runtime::cursorLeft() {
 }
 
 void Runtime::mousePress() {
+  if (handling()) return whenIdle([=, this] { mousePress(); });
   observed(Input::Kind::Press);
   if (ended_) return;
   Form* f = currentForm();
@@ -304,6 +330,7 @@ void Runtime::mousePress() {
 }
 
 void Runtime::mouseRelease() {
+  if (handling()) return whenIdle([=, this] { mouseRelease(); });
   observed(Input::Kind::Release);
   if (ended_ || !pressed_) return;
   pressed_ = false;
@@ -315,6 +342,7 @@ void Runtime::mouseRelease() {
 }
 
 void Runtime::userResize(int w, int h) {
+  if (handling()) return whenIdle([=, this] { userResize(w, h); });
   observed(Input::Kind::Resize, w, h);
   if (ended_) return;
   Form* f = currentForm();
@@ -328,6 +356,7 @@ void Runtime::userResize(int w, int h) {
 }
 
 void Runtime::userClose() {
+  if (handling()) return whenIdle([=, this] { userClose(); });
   observed(Input::Kind::Close);
   if (ended_) return;
   if (Form* f = currentForm()) Unload(*f);
@@ -394,6 +423,7 @@ void Runtime::fireDue(std::int64_t t) {
 
 
 void Runtime::advanceTo(std::int64_t t) {
+  if (handling()) return whenIdle([=, this] { advanceTo(t); });
   while (!ended_) {
     const auto d = nextDeadline();
     if (!d || *d > t) break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,6 +89,12 @@ class Runtime {
 
   // --- Input from the window system, in twips of the current form's client area.
   // A point outside the client area means the cursor has left the window.
+  //
+  // Input and time come from outside only: a window system may report something while a
+  // handler runs (Qt resizes a window from inside the size rule and reports it at once).
+  // What arrives while a handler runs waits its turn: it is taken after the handlers it
+  // interrupted, in the order it arrived, each at its own logical time (time handed over
+  // by advanceTo first, an input at the time by then). Nothing of it runs inside a handler.
   void mouseMove(int x, int y);
   void mouseLeave();
   void mousePress();
@@ -96,6 +103,13 @@ class Runtime {
   void userResize(int w, int h);
   // The user closed the current window.
   void userClose();
+
+  // A handler is running (or events are being handled): what comes in now waits.
+  bool handling() const { return depth_ > 0 || running_ > 0; }
+  // Runs `call` now if no handler runs, else once the handlers have finished, in turn
+  // with every input that waits. A host hands over its own reaction to a window-system
+  // report this way when the report may arrive while a handler runs.
+  void whenIdle(std::function<void()> call);
 
   bool cursorInside() const { return cursorInside_; }
   int cursorX() const { return cursorX_; }
@@ -205,6 +219,8 @@ class Runtime {
   void sortTimers();
   void fireDue(std::int64_t t);
   void reclaim();
+  // Takes in turn what came in while handlers ran; only the outermost caller does.
+  void takeWaiting();
 
   Host& host_;
   Observer* observer_ = nullptr;
@@ -225,6 +241,9 @@ class Runtime {
   // handful run at once; the storage is reused.
   std::vector<TimerRecord> timers_;
   bool timersSorted_ = true;
+  // Input, time and host calls that arrived while a handler ran, in arrival order.
+  std::deque<std::function<void()>> waiting_;
+  bool takingWaiting_ = false;
   int depth_ = 0;                  // nesting of pump()
   int running_ = 0;                // handlers on the stack
   int restingBudget_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -127,8 +128,12 @@ class QtHost::Window : public QWidget {
   QtHost& host_;
 };
 
-QtHost::QtHost()
-    : window_(std::make_unique<Window>(*this)),
+QtHost::QtHost(Clock clock)
+    : clock_(clock ? std::move(clock) : Clock([timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid()) timer->start();
+        return timer->nsecsElapsed();
+      })),
+      window_(std::make_unique<Window>(*this)),
       destroyedWatch_(std::make_unique<DestroyedWindowWatch>(*window_, [this] { destroyedFromOutside(); })) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -136,14 +141,14 @@ QtHost::QtHost()
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&frameTimer_, &QTimer::timeout, [this] { presentFrame(); });
-  clock_.start();
+  originNs_ = clock_();
 }
 
 QtHost::~QtHost() = default;
 
 void QtHost::attach(Runtime& runtime) {
   runtime_ = &runtime;
-  clock_.restart();
+  originNs_ = clock_();
   logical_.emplace(runtime, now());
 }
 
@@ -263,6 +268,15 @@ void QtHost::mouseLeft() {
 
 void QtHost::resizedByUser(int width, int height) {
   if (!runtime_ || ended_ || !form_) return;
+  if (runtime_->handling()) {
+    // Qt reports the window's own resizes from inside the handler that sized it (the size
+    // rule), and a window system may slip an older size in between: the report is taken
+    // once the handlers are done, at the size the window has by then.
+    runtime_->whenIdle([this] {
+      if (!ended_) resizedByUser(window_->width(), window_->height());
+    });
+    return;
+  }
   QSize size(width, height);
   // A window system may pass over the window's maximum size (one without a window manager,
   // or a tool that resizes the window directly): the window goes back inside its bound at
@@ -420,7 +434,7 @@ void QtHost::damageWindow(const QRect& pixels) {
 
 void QtHost::requestFrame() {
   if (answeringInput_) inputFrame_ = true;
-  const std::int64_t now = clock_.nsecsElapsed();
+  const std::int64_t now = nowNs();
   // A tick too soon after the last tick's frame (timers started at different moments)
   // goes out with the frame of the next tick, which comes a frame after that one. Only if
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
@@ -444,7 +458,7 @@ void QtHost::presentFrame() {
   requested_ += region;
   // The frames of the ticks keep to the ticks' own grid; an input's answer in between
   // does not move it.
-  if (!inputFrame_ || frames_ == 0) lastFrameNs_ = clock_.nsecsElapsed();
+  if (!inputFrame_ || frames_ == 0) lastFrameNs_ = nowNs();
   inputFrame_ = false;
   ++frames_;
   window_->update(region);

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QRegion>
 #include <QSize>
 #include <QTimer>
@@ -40,7 +39,11 @@ class DestroyedWindowWatch;
 //   return host.exec();
 class QtHost : public Host {
  public:
-  QtHost();
+  // A monotonic clock in nanoseconds from any origin: the host's real time. By default
+  // the system's steady clock; a test may hand in its own.
+  using Clock = std::function<std::int64_t()>;
+
+  explicit QtHost(Clock clock = {});
   ~QtHost() override;
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;
@@ -55,7 +58,7 @@ class QtHost : public Host {
   Form* form() const { return form_; }
   bool ended() const { return ended_; }
   // Real milliseconds since attach().
-  std::int64_t now() const { return clock_.elapsed(); }
+  std::int64_t now() const { return nowNs() / 1000000; }
   // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
   std::int64_t paused() const { return logical_ ? logical_->paused() : 0; }
 
@@ -129,10 +132,13 @@ class QtHost : public Host {
   // Takes a fixed form's window out of a maximised or full-screen state.
   void keepFixedState();
 
+  Clock clock_;
+  std::int64_t originNs_ = 0;
+  std::int64_t nowNs() const { return clock_() - originNs_; }
   std::unique_ptr<Window> window_;
   std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
   QTimer timer_;
-  QElapsedTimer clock_;
+
   Runtime* runtime_ = nullptr;
   std::optional<LogicalClock> logical_;
   Form* form_ = nullptr;

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr QSize kDesign{657, 477};
+
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -44,7 +46,6 @@ class WindowHints : public ::testing::Test {
     EXPECT_EQ(w.size(), kDesign) << where;
   }
 
-  static constexpr QSize kDesign{657, 477};
   rt::qt::QtHost host;
   sorori::Program program{host};
   rt::Runtime& runtime = program.runtime();
@@ -95,6 +96,87 @@ TEST_F(WindowHints, TheSizeRuleStillAnswersAResizeThatArrivesAnyway) {
     EXPECT_EQ(runtime.currentForm()->Height.get(), 7665);
   }
   expectFixed("title after the resizes");
+}
+
+// A window system may report a resize while the game is still answering the last one: Qt
+// sends the window its own resize from inside the size rule, and some window systems slip
+// an older size in first. On a clock that has moved on meanwhile (a loaded machine), a
+// title tick falls due between the two reports; the late report waits for the size rule
+// to finish and is then taken at the window's size by then.
+class ResizeDuringTheSizeRule : public ::testing::Test {
+ protected:
+  ResizeDuringTheSizeRule() {
+    host.attach(runtime);
+    program.start();
+    settle();
+  }
+  ~ResizeDuringTheSizeRule() override {
+    runtime.observe(nullptr);
+    if (!runtime.ended()) runtime.End();
+  }
+
+  struct Resizes : rt::Observer {
+    void input(const rt::Input& in) override {
+      if (in.kind == rt::Input::Kind::Resize) ++count;
+    }
+    int count = 0;
+  } resizes;
+
+  // Real time in nanoseconds: still unless `running`, then 20 ms on at every reading.
+  std::int64_t clockNs = 0;
+  bool running = false;
+  rt::qt::QtHost host{[this] { return running ? clockNs += 20'000'000 : clockNs; }};
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
+};
+
+// Once armed, slips a resize to `stale` in front of the second resize the window gets: the
+// first is the user's, the second the window's own, from inside the size rule.
+class StaleResize : public QObject {
+ public:
+  StaleResize(QWidget& w, QSize stale) : w_(w), stale_(stale) { w.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize && armed && ++seen_ == 2) {
+      armed = false;
+      seen_ = 0;
+      QResizeEvent older(stale_, w_.size());
+      QCoreApplication::sendEvent(&w_, &older);
+    }
+    return false;
+  }
+  bool armed = false;
+
+ private:
+  QWidget& w_;
+  QSize stale_;
+  int seen_ = 0;
+};
+
+TEST_F(ResizeDuringTheSizeRule, AReportThatArrivesWhileItRunsWaitsItsTurn) {
+  QWidget& w = host.window();
+  ASSERT_TRUE(runtime.nextDeadline().has_value()) << "the title's timer runs";
+  StaleResize filter(w, QSize(560, 380));
+  runtime.observe(&resizes);
+  int expected = 0;
+  // Sizes within the bound: the window does not clamp them before the size rule runs.
+  for (const QSize given : {QSize(500, 400), QSize(600, 300), QSize(640, 200)}) {
+    const std::int64_t before = runtime.now();
+    filter.armed = true;
+    running = true;
+    QResizeEvent e(given, w.size());
+    QCoreApplication::sendEvent(&w, &e);
+    running = false;
+    settle();
+    EXPECT_FALSE(filter.armed) << "the window resized itself inside the size rule";
+    EXPECT_EQ(w.size(), kDesign) << given.width() << "x" << given.height();
+    EXPECT_EQ(runtime.currentForm()->Width.get(), 9975);
+    EXPECT_EQ(runtime.currentForm()->Height.get(), 7665);
+    // Time moved on through both reports, each tick once, none lost.
+    EXPECT_GT(runtime.now(), before);
+    EXPECT_GT(*runtime.nextDeadline(), runtime.now());
+    // The user's resize reached the game; the window's own, and the stale one, did not.
+    EXPECT_EQ(resizes.count, ++expected);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ constexpr ControlDesign kTimers[] = {
     {.kind = K::Timer, .name = "TimerOn", .interval = 50, .enabled = true},
 };
 
+// The logical times of the inputs the runtime took.
+struct Observed : Observer {
+  void input(const Input& in) override { inputs.push_back(in.t); }
+  std::vector<std::int64_t> inputs;
+};
+
 class Timers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,6 +230,33 @@ TEST_F(Timers, AFormUnloadedByItsOwnHandlerStartsNoTimerAfterwards) {
   runtime.runFor(100);
   EXPECT_FALSE(runtime.nextDeadline().has_value());
   EXPECT_EQ(count("TimerB"), 0);
+}
+
+// A window system may hand over time and input while a handler runs (Qt reports a resize
+// from inside the handler that sized the window). Nothing of it runs inside the handler:
+// it is taken afterwards, in the order it came, time first, each input at the time by then.
+TEST_F(Timers, WhatArrivesWhileAHandlerRunsIsTakenAfterItInOrder) {
+  Observed observed;
+  runtime.observe(&observed);
+  bool reported = false;
+  form->onTick = [&](Control& t) {
+    if (t.name() != "TimerA" || reported) return;
+    reported = true;
+    runtime.advanceTo(runtime.now() + 40);  // a late wake-up: TimerFast falls due twice
+    runtime.mouseMove(300, 400);
+    runtime.userResize(kW, kH);
+    log.push_back("TimerA done");
+  };
+  timer("TimerFast").Enabled = true;
+  timer("TimerA").Enabled = true;
+  runtime.runFor(100);
+  runtime.observe(nullptr);
+  EXPECT_EQ(log, (Log{"TimerFast:Timer@16", "TimerFast:Timer@32", "TimerFast:Timer@48", "TimerFast:Timer@64",
+                      "TimerFast:Timer@80", "TimerFast:Timer@96", "TimerA:Timer@100", "TimerA done",
+                      "TimerFast:Timer@112", "TimerFast:Timer@128", "form:MouseMove", "form:Resize"}));
+  EXPECT_EQ(observed.inputs, (std::vector<std::int64_t>{140, 140}));
+  EXPECT_EQ(runtime.now(), 140);
+  EXPECT_EQ(runtime.nextDeadline(), 144);
 }
 
 }  // namespace
