@@ -57,20 +57,18 @@ std::string OutsideEndings::name(int signal) {
 }
 
 OutsideEndings::OutsideEndings() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
-  readEnd_ = fds[0];
-  writeEnd_ = fds[1];
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
+  readEnd_ = ends[0];
+  writeEnd_ = ends[1];
   signalPipe = writeEnd_;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   for (int i = 0; i < 3; ++i) {
-    struct sigaction current {};
-    ::sigaction(kSignals[i], nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    caught_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
+    if (::sigaction(kSignals[i], nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN) continue;
+    caught_[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
   }
 }
 

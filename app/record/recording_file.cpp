@@ -96,10 +96,10 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
   }
   if (exists) {
     // The recording that replaces a file keeps its permissions, and its owner and group
-    // where the system lets this user give them (the group alone, else neither).
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno == EPERM &&
-        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-      // Neither may be given: the recording is this user's, as any file made anew.
+    // where the system lets this user give them: another user's file keeps at least its
+    // group when this user is in it, else the recording is this user's.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno == EPERM) {
+      [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
     ::fchmod(fd, st.st_mode & 0777);
   } else {

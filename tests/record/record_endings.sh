@@ -63,7 +63,8 @@ for sig in INT TERM HUP; do
   gpid=$!
   wid=$(window_of "$gpid")
   [[ -n $wid ]] || fail "SIG$sig: no window ($(cat "$work/game.err"))"
-  # The window reports pixel (x, 100) as its middle twip: 300 -> 4507, 200 -> 3007.
+  # The window reports pixel (x, 100) as its middle twip, 15 x + 7: 300 -> 4507, 200 -> 3007.
+  # Each move goes somewhere the pointer is not, so that the window sees it move.
   xdotool mousemove --window "$wid" 300 100
   wait_for 20 "SIG$sig: the first move is recorded" recorded "$file" '^move 4507 1507$'
   xdotool mousemove --window "$wid" 200 100
@@ -113,12 +114,12 @@ file=$work/lost.scn
 gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "lost display: no window ($(cat "$work/game.err"))"
-xdotool mousemove --window "$wid" 300 100
-wait_for 20 "lost display: the move is recorded" recorded "$file" '^move 4507 1507$'
+xdotool mousemove --window "$wid" 250 100  # the pointer was left at 300
+wait_for 20 "lost display: the move is recorded" recorded "$file" '^move 3757 1507$'
 kill "$xpid"
 status_of_game "lost display"; rc=$?
 gpid=""
 [[ $rc == 1 ]] || fail "lost display: exit status $rc, want 1 ($(cat "$work/game.err"))"
 one_line_err "lost display" "sorori-maze: the connection to the display was lost; the recording is in '$file'"
-placed "lost display" "$file" "4507 1507"
+placed "lost display" "$file" "3757 1507"
 echo "the X server gone: the recording in place, one line, status 1: ok"
