@@ -3,11 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 
 namespace sorori {
@@ -40,8 +46,25 @@ bool connectionBroke(const QString& message) {
          message.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
+bool onMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
 void messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && watching && connectionBroke(message)) watching->displayLost();
+  if (type == QtWarningMsg && watching && connectionBroke(message)) {
+    OutsideEndings* endings = watching;
+    if (onMainThread()) endings->displayLost();
+    // Seen on a thread of Qt's own (Wayland reads its connection on one): the main thread
+    // ends the program, from the call posted here or when it sees the break itself, while
+    // this thread waits, so that nothing else ends the program before the recording is
+    // put in place; only a main thread that does neither in two seconds leaves it to this
+    // one.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [endings] { endings->displayLost(); }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    endings->displayLost();
+  }
   if (previousMessages) previousMessages(type, context, message);
 }
 
@@ -108,8 +131,11 @@ void OutsideEndings::readSignals() {
 }
 
 void OutsideEndings::displayLost() {
-  watching = nullptr;  // whatever `lost` makes Qt say goes to its own handler
-  qInstallMessageHandler(previousMessages);
+  // Once: a second thread that comes here waits for the first to end the program.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) ::pause();
+  }
   if (lost_) lost_();
   std::fflush(nullptr);
   ::_exit(kExitDisplayLost);

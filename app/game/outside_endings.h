@@ -20,8 +20,9 @@ namespace sorori {
 // nohup leaves SIGHUP) stays ignored.
 //
 // Qt's window system plugin ends the program itself when its connection breaks, and
-// warns first; that warning runs `lost`, and the program then exits at once with
-// kExitDisplayLost, as it would have exited, its stack left as it is.
+// warns first; that warning runs `lost` on the main thread, and the program then exits at
+// once with kExitDisplayLost, as it would have exited, its stack left as it is. (A thread
+// of Qt's own that sees the break first waits for the main thread to do this.)
 //
 // One at a time in a program.
 class OutsideEndings {
