@@ -22,11 +22,11 @@ namespace {
 
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-// What a signal handler and Qt's message handler can reach: neither takes an argument
-// of ours. The pipe's write end, and the one OutsideEndings watching.
+// What a signal handler and Qt's message handler (on any thread) can reach: neither takes
+// an argument of ours. The pipe's write end, and the one OutsideEndings watching.
 volatile std::sig_atomic_t signalPipe = -1;
-OutsideEndings* watching = nullptr;
-QtMessageHandler previousMessages = nullptr;
+std::atomic<OutsideEndings*> watching{nullptr};
+std::atomic<QtMessageHandler> previousMessages{nullptr};
 
 extern "C" void onSignal(int signal) {
   const int saved = errno;
@@ -52,8 +52,8 @@ bool onMainThread() {
 }
 
 void messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && watching && connectionBroke(message)) {
-    OutsideEndings* endings = watching;
+  OutsideEndings* endings = watching.load();
+  if (type == QtWarningMsg && endings && connectionBroke(message)) {
     if (onMainThread()) endings->displayLost();
     // Seen on a thread of Qt's own (Wayland reads its connection on one): the main thread
     // ends the program, from the call posted here or when it sees the break itself, while
@@ -65,7 +65,7 @@ void messages(QtMsgType type, const QMessageLogContext& context, const QString& 
     std::this_thread::sleep_for(std::chrono::seconds(2));
     endings->displayLost();
   }
-  if (previousMessages) previousMessages(type, context, message);
+  if (const QtMessageHandler previous = previousMessages.load()) previous(type, context, message);
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ OutsideEndings::OutsideEndings() {
 }
 
 OutsideEndings::~OutsideEndings() {
-  if (watching == this) {
-    qInstallMessageHandler(previousMessages);
+  if (watching.load() == this) {
+    qInstallMessageHandler(previousMessages.load());
     watching = nullptr;
   }
   notifier_.reset();
@@ -112,8 +112,8 @@ OutsideEndings::~OutsideEndings() {
 void OutsideEndings::watch(std::function<void(int)> stop, std::function<void()> lost) {
   stop_ = std::move(stop);
   lost_ = std::move(lost);
-  watching = this;
   previousMessages = qInstallMessageHandler(messages);
+  watching = this;
   if (readEnd_ < 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
