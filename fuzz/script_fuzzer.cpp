@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "tools/scenario/reader.h"
-#include "tools/script_driver.h"
+#include "app/driver/script_driver.h"
+#include "script/reader.h"
 
 namespace {
 

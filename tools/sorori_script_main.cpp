@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/open_file.h"
-#include "tools/scenario/text.h"
-#include "tools/script_driver.h"
+#include "app/driver/script_driver.h"
+#include "script/fd_streams.h"
+#include "script/open_file.h"
+#include "script/text.h"
 #include "tools/summary/run_summary.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/record/scenario_lines.h"
 
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 namespace sorori {
 

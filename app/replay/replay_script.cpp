@@ -7,10 +7,10 @@
 #include <cstring>
 #include <istream>
 
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/reader.h"
-#include "tools/scenario/text.h"
-#include "tools/script_driver.h"
+#include "app/driver/script_driver.h"
+#include "script/fd_streams.h"
+#include "script/reader.h"
+#include "script/text.h"
 
 namespace sorori {
 

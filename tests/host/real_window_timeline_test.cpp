@@ -24,7 +24,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/runtime.h"
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 
 namespace {
 

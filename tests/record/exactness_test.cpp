@@ -19,9 +19,9 @@
 #include "frame/screen_flow.h"
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
+#include "script/reader.h"
+#include "script/reader.h"
 #include "tests/support/scenario.h"
-#include "tools/scenario/reader.h"
-#include "tools/scenario/reader.h"
 
 namespace sorori {
 namespace {

@@ -9,10 +9,10 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "app/driver/script_driver.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/renderer.h"
-#include "tools/scenario/reader.h"
-#include "tools/script_driver.h"
+#include "script/reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "course/course_legend.h"
 #include "frame/screen_flow.h"
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 #include "tools/storm/invariants.h"
 
 namespace sorori::storm {

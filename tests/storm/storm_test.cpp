@@ -6,8 +6,8 @@
 #include <fstream>
 #include <variant>
 
+#include "script/reader.h"
 #include "tests/support/scenario.h"
-#include "tools/scenario/reader.h"
 #include "tools/storm/storm.h"
 
 namespace sorori::storm {

@@ -4,9 +4,9 @@
 
 #include <variant>
 
-#include "tools/scenario/scenario.h"
-#include "tools/scenario/text.h"
-#include "tools/script_driver.h"
+#include "app/driver/script_driver.h"
+#include "script/scenario.h"
+#include "script/text.h"
 
 namespace sorori::test {
 

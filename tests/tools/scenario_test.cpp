@@ -6,9 +6,9 @@
 #include <system_error>
 #include <variant>
 
-#include "tools/scenario/reader.h"
-#include "tools/scenario/scenario.h"
-#include "tools/scenario/text.h"
+#include "script/reader.h"
+#include "script/scenario.h"
+#include "script/text.h"
 
 namespace sorori::scenario {
 namespace {

@@ -6,9 +6,11 @@
 #include <streambuf>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "app/driver/script_driver.h"
+#include "script/scenario.h"
 #include "tests/support/scenario.h"
-#include "tools/scenario/scenario.h"
-#include "tools/script_driver.h"
 
 namespace sorori::test {
 namespace {
@@ -126,6 +128,39 @@ TEST(ScriptDriver, DumpShape) {
     EXPECT_EQ(c.has("enabled"), timer);
     EXPECT_EQ(c.has("interval"), timer);
   }
+}
+
+// The dump's text, byte for byte: no blanks, keys in their order, whole numbers, and the
+// dump's own string rule (\b and \f as \u00XX; bytes that are not UTF-8 as they are).
+TEST(ScriptDriver, DumpTextByteForByte) {
+  using nlohmann::ordered_json;
+  struct Row {
+    std::string caption;
+    std::string written;
+  } rows[] = {
+      {"", R"("")"},
+      {"ＳＴＡＲＴ 操作説明", "\"ＳＴＡＲＴ 操作説明\""},
+      {"say \"no\" \\ /", R"("say \"no\" \\ /")"},
+      {"\n\r\t", R"("\n\r\t")"},
+      {"\b\f\v", R"("\u0008\u000c\u000b")"},
+      {std::string("\x00\x01\x1b\x1f", 4), R"("\u0000\u0001\u001b\u001f")"},
+      {"\x7f \xc2\x85", "\"\x7f \xc2\x85\""},               // DEL and a C1 control stay bytes
+      {"\xff\xfe \x80 \xe3\x81", "\"\xff\xfe \x80 \xe3\x81\""},  // not UTF-8: as it is
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(dumpLine(ordered_json{{"caption", r.caption}}), "{\"caption\":" + r.written + "}\n") << r.written;
+    EXPECT_EQ(dumpLine(ordered_json{{r.caption, 1}}), "{" + r.written + ":1}\n") << r.written;
+  }
+
+  const ordered_json value = {{"t_ms", std::int64_t{9'223'372'036'854'775'807}},
+                              {"screen", nullptr},
+                              {"vars", {{"ElapsedSeconds", -2'147'483'647 - 1}, {"b", 0}}},
+                              {"controls", {{{"visible", true}, {"enabled", false}}, ordered_json::object()}},
+                              {"window", ordered_json::array()}};
+  EXPECT_EQ(dumpLine(value),
+            R"({"t_ms":9223372036854775807,"screen":null,"vars":{"ElapsedSeconds":-2147483648,"b":0},)"
+            R"("controls":[{"visible":true,"enabled":false},{}],"window":[]})"
+            "\n");
 }
 
 TEST(ScriptDriver, AfterTheEndOnlyDumpIsAllowed) {

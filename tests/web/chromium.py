@@ -3,6 +3,7 @@ no packages beyond Python's own): start it, open a page, evaluate script in it, 
 real pointer input, take screenshots."""
 
 import base64
+import fcntl
 import json
 import os
 import queue
@@ -41,8 +42,13 @@ class Chromium:
         self._from_browser, from_browser_w = os.pipe()
 
         def plumbing():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # Both ends are first copied above 4, so that putting one on its place cannot
+            # overwrite the other, and each then lands on 3 or 4 as a new descriptor: dup2
+            # of a descriptor onto itself would leave it close-on-exec, as os.pipe made it.
+            ends = [fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 5) for fd in (to_browser_r, from_browser_w)]
+            for place, fd in zip((3, 4), ends):
+                os.dup2(fd, place, inheritable=True)
+                os.close(fd)
 
         self.proc = subprocess.Popen(
             [executable] + flags + ["about:blank"],

@@ -16,9 +16,9 @@
 // The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
 // not survive.
 #include "runtime/geometry.h"
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/reader.h"
-#include "tools/scenario/text.h"
+#include "script/fd_streams.h"
+#include "script/reader.h"
+#include "script/text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

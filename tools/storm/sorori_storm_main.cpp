@@ -19,7 +19,7 @@
 #include <string_view>
 #include <variant>
 
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 #include "tools/storm/storm.h"
 
 namespace {

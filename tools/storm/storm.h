@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 #include "tools/storm/invariants.h"
 
 namespace sorori::storm {

@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "frame/screen_flow.h"
 #include "runtime/runtime.h"
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 
 namespace sorori {
 
@@ -124,9 +124,9 @@ std::string describe(const ScenarioSummary& summary) {
 #include <ostream>
 #include <string>
 
-#include "tools/scenario/fd_streams.h"
-#include "tools/scenario/open_file.h"
-#include "tools/scenario/text.h"
+#include "script/fd_streams.h"
+#include "script/open_file.h"
+#include "script/text.h"
 
 namespace sorori {
 

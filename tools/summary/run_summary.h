@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 namespace sorori {
 

@@ -1,4 +1,4 @@
-#include "tools/scenario/reader.h"
+#include "script/reader.h"
 
 #include <streambuf>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "tools/scenario/open_file.h"
+#include "script/open_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

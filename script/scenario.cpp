@@ -1,4 +1,4 @@
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 namespace sorori::scenario {
 

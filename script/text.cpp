@@ -1,4 +1,4 @@
-#include "tools/scenario/text.h"
+#include "script/text.h"
 
 #include <algorithm>
 #include <cstdint>

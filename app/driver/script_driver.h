@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/program.h"
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 namespace sorori {
 
@@ -38,7 +40,13 @@ class ScriptDriver {
   HeadlessProgram program_;
 };
 
-// Runs the script read from `in` (see tools/scenario/scenario.h), writing each dump to `out`
+// `value` as one line of the dump, line feed included: no blanks, the keys in their order,
+// whole numbers in decimal, and strings with the quote, the backslash, line feed, carriage
+// return and tab escaped by name, the other bytes below 0x20 as \u00XX, and every other
+// byte as it is.
+std::string dumpLine(const nlohmann::ordered_json& value);
+
+// Runs the script read from `in` (see script/scenario.h), writing each dump to `out`
 // as it comes and flushing it. A fault writes one line naming it to `err` and stops the
 // run. `source` names the script in messages. Returns one of the exit statuses above.
 int runScript(std::istream& in, std::ostream& out, std::ostream& err, std::string source = "the script");

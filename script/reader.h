@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools/scenario/scenario.h"
+#include "script/scenario.h"
 
 namespace sorori::scenario {
 

@@ -1,4 +1,4 @@
-#include "tools/scenario/fd_streams.h"
+#include "script/fd_streams.h"
 
 #include <unistd.h>
 
