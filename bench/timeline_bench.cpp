@@ -44,9 +44,9 @@ void BM_CrossCycleAllMotion(benchmark::State& state) {
     explicit Count(std::int64_t* counter) : n(counter) {}
     void tick(const rt::Control&, std::int64_t) override { ++*n; }
   } count(&ticks);
-  m.runtime.observe(&count);
+  m.runtime.observe(count);
   for (auto _ : state) m.runtime.runFor(kCrossCycleTicks * rt::Runtime::kMinimumTimerPeriodMs);
-  m.runtime.observe(nullptr);
+  m.runtime.unobserve(count);
   state.counters["timer_ticks_per_cycle"] =
       benchmark::Counter(static_cast<double>(ticks) / static_cast<double>(state.iterations()));
 }

@@ -81,6 +81,27 @@ bool Runtime::isVisible(const Form& form) const {
   return r && r->state == FormRecord::State::Loaded && r->visible;
 }
 
+void Runtime::observe(Observer& observer) {
+  if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end()) observers_.push_back(&observer);
+}
+
+void Runtime::unobserve(Observer& observer) {
+  if (telling_ > 0) {
+    std::replace(observers_.begin(), observers_.end(), &observer, static_cast<Observer*>(nullptr));
+  } else {
+    std::erase(observers_, &observer);
+  }
+}
+
+template <class F>
+void Runtime::tell(F&& f) {
+  ++telling_;
+  for (std::size_t i = 0; i < observers_.size(); ++i) {
+    if (observers_[i]) f(*observers_[i]);
+  }
+  if (--telling_ == 0) std::erase(observers_, nullptr);
+}
+
 void Runtime::registerForm(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
 
 Form* Runtime::currentForm() const {
@@ -116,6 +137,7 @@ void Runtime::Show(Form& form) {
     r->visible = true;
     shown_.push_back(&form);
     host_.formShown(form);
+    tell([&](Observer& o) { o.shown(form, now_); });
   }
   if (r->resize) {
     ++running_;
@@ -244,7 +266,7 @@ void Runtime::dispatch(const Event& e) {
       // The next tick is one period on from this one: a chain keeps its phase.
       it->deadline += periodOf(t);
       timersSorted_ = false;
-      if (observer_) observer_->tick(t, now_);
+      tell([&](Observer& o) { o.tick(t, now_); });
       handler = &handlers().timer;
       break;
     }
@@ -283,7 +305,9 @@ void Runtime::checkRestingCursor() {
 // ---------------------------------------------------------------- input
 
 void Runtime::observed(Input::Kind kind, int x, int y) {
-  if (observer_ && !ended_) observer_->input({kind, x, y, now_});
+  if (ended_) return;
+  const Input in{kind, x, y, now_};
+  tell([&](Observer& o) { o.input(in); });
 }
 
 void Runtime::mouseMove(int x, int y) {

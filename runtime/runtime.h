@@ -45,6 +45,8 @@ class Observer {
   virtual ~Observer() = default;
   virtual void tick(const Control& /*timer*/, std::int64_t /*t*/) {}
   virtual void input(const Input&) {}
+  // `form` has just come on view (before its Resize handler runs).
+  virtual void shown(const Form& /*form*/, std::int64_t /*t*/) {}
 };
 
 // The forms runtime: loaded forms, mouse routing, timers and the one event queue.
@@ -126,9 +128,10 @@ class Runtime {
   // advanceTo(now() + ms).
   void runFor(std::int64_t ms);
 
-  // Tells `observer` of every tick and input from now on (null: nobody). It must outlive
-  // the runtime or be taken off first.
-  void observe(Observer* observer) { observer_ = observer; }
+  // Tells `observer` of every tick, input and screen shown from now on, after those
+  // watching already. It must outlive the runtime or be taken off first.
+  void observe(Observer& observer);
+  void unobserve(Observer& observer);
 
   // When `timer` ticks next, if it runs.
   std::optional<std::int64_t> deadline(const Control& timer) const;
@@ -223,7 +226,12 @@ class Runtime {
   void takeWaiting();
 
   Host& host_;
-  Observer* observer_ = nullptr;
+  // Watching, in the order they came; one taken off while they are told is left null
+  // until the telling is over.
+  std::vector<Observer*> observers_;
+  int telling_ = 0;
+  template <class F>
+  void tell(F&& f);
   std::map<std::string, Factory, std::less<>> factories_;
   // Before the forms: a form tells the runtime as it is freed.
   std::vector<std::unique_ptr<FormRecord>> records_;

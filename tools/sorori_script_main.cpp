@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   int fd = STDIN_FILENO;
   std::string source = "standard input";
   if (path != "-") {
-    source = sorori::scenario::shown(path, 200);
+    source = sorori::scenario::shownName(path);
     std::string why;
     fd = sorori::openFileForReading(argv[1], why);
     if (fd < 0) {

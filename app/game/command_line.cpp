@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/game/app_info.h"
+#include "script/text.h"
 
 namespace sorori {
 
@@ -15,7 +16,9 @@ constexpr std::array kGameOptions{
     GameOption{"version", "", "print the version and exit"},
     GameOption{"record", "FILE", "write every input to FILE, a scenario for sorori-script"},
     GameOption{"force", "", "with --record: replace FILE if it exists"},
-    GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used)"},
+    GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used); 'best': the best run"},
+    GameOption{"ghost", "FILE", "race the run in FILE, drawn as a second pointer; 'best': the best run"},
+    GameOption{"best", "", "print the best clear time and when it was set, and exit"},
 };
 
 // "-name", "--name" or "--name=value" -> name (without dashes and value).
@@ -82,8 +85,8 @@ CommandLine parseCommandLine(std::span<const std::string> args, std::span<const 
         continue;
       }
       if (firstError.empty()) {
-        firstError = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + printable(arg) + "'"
-                                                     : "unexpected argument '" + printable(arg) + "'";
+        firstError = arg.size() > 1 && arg[0] == '-' ? "unknown option " + scenario::shownName(arg)
+                                                     : "unexpected argument " + scenario::shownName(arg);
       }
       continue;
     }
@@ -142,30 +145,6 @@ std::string usageText(std::string_view program, std::span<const GameOption> opti
 std::string versionText() {
   return std::string(kProgramName) + " " + std::string(kVersion) + "\n" + std::string(kCopyright) + "\n" +
          "License: " + std::string(kLicence) + "\n";
-}
-
-std::string printable(std::string_view arg) {
-  std::string out;
-  // Valid UTF-8 above the control range is kept as it is (Japanese file names read
-  // fine); control characters and broken sequences are escaped.
-  for (std::size_t i = 0; i < arg.size();) {
-    const auto c = static_cast<unsigned char>(arg[i]);
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = len > 0 && i + len <= arg.size() && !(len == 2 && c < 0xC2);
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(arg[i + k]) & 0xC0) == 0x80;
-    if (ok && len == 1 && (c < 0x20 || c == 0x7F)) ok = false;
-    if (ok && len == 2 && c == 0xC2 && static_cast<unsigned char>(arg[i + 1]) < 0xA0) ok = false;  // C1 controls
-    if (ok) {
-      out.append(arg.substr(i, len));
-      i += len;
-    } else {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-      ++i;
-    }
-  }
-  return out;
 }
 
 bool namesPlatform(std::span<const std::string> args) {

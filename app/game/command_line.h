@@ -48,10 +48,6 @@ std::string usageText(std::string_view program, std::span<const GameOption> opti
 // The --version text.
 std::string versionText();
 
-// `arg` as it may be shown on a terminal: control characters and invalid bytes are
-// written as \xHH, so an argument cannot change what the terminal does.
-std::string printable(std::string_view arg);
-
 // True if `args` names a display or platform for the toolkit (-display, -platform).
 bool namesPlatform(std::span<const std::string> args);
 

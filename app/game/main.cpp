@@ -5,13 +5,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 
+#include "app/best/best_run.h"
 #include "app/game/app_info.h"
+#include "app/ghost/ghost_race.h"
 #include "app/game/command_line.h"
 #include "app/game/outside_endings.h"
 #include "app/program.h"
@@ -21,6 +24,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/window_system.h"
+#include "script/text.h"
 
 namespace {
 
@@ -80,29 +84,78 @@ void checkRecording(const sorori::CommandLine& cl) {
   std::exit(2);
 }
 
+[[noreturn]] void refuse(const std::string& why) {
+  std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
+  std::exit(2);
+}
+
 // The file of --record, opened before any window does: a file that cannot be written is
 // refused like a fault of the command line.
 std::optional<sorori::RecordingFile> openRecording(const sorori::CommandLine& cl) {
   if (!cl.has("record")) return std::nullopt;
   std::string why;
   std::optional<sorori::RecordingFile> file = sorori::RecordingFile::open(cl.values.at("record"), cl.has("force"), why);
-  if (!file) {
-    std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
-    std::exit(2);
-  }
+  if (!file) refuse(why);
   return file;
+}
+
+// The file an option names; `best` is the best run kept, and with none kept (or none that
+// can be used) the game starts as usual, saying so.
+std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option) {
+  const std::string& value = cl.values.at(option);
+  if (value != "best") return value;
+  const std::filesystem::path best = sorori::bestRunPath();
+  if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  const sorori::BestRunFile kept = sorori::readBestRun(best);
+  if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
+  if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {
+    std::fprintf(stderr, "sorori-maze: the kept best run %s %s: the game starts as usual\n",
+                 sorori::scenario::shownName(best.string()).c_str(), bad->why.c_str());
+  } else {
+    std::fprintf(stderr, "sorori-maze: no best run kept yet: the game starts as usual\n");
+  }
+  return std::nullopt;
+}
+
+// `--best`: one line for the best run kept, or that there is none.
+[[noreturn]] void printBest() {
+  const std::filesystem::path path = sorori::bestRunPath();
+  if (path.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  const sorori::BestRunFile best = sorori::readBestRun(path);
+  if (const auto* run = std::get_if<sorori::BestRun>(&best)) {
+    std::printf("best clear time: %d s, set %s\n", run->seconds, run->setAt.c_str());
+  } else if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&best)) {
+    refuse("the kept best run " + sorori::scenario::shownName(path.string()) + " " + bad->why);
+  } else {
+    std::printf("no best run kept yet\n");
+  }
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
 }
 
 // The scenario of --replay, read and tried before any window opens; a file the driver
 // refuses is refused here with the driver's line.
 std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) {
   if (!cl.has("replay")) return std::nullopt;
-  auto loaded = sorori::loadReplay(cl.values.at("replay"));
+  const std::optional<std::string> file = runFile(cl, "replay");
+  if (!file) return std::nullopt;
+  auto loaded = sorori::loadReplay(*file);
   if (auto* why = std::get_if<std::string>(&loaded)) {
     std::fprintf(stderr, "sorori-maze: %s\n", why->c_str());
     std::exit(2);
   }
   return std::get<sorori::ReplayScript>(std::move(loaded));
+}
+
+// The run of --ghost, read, tried and followed to its S mark before any window opens.
+std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
+  if (!cl.has("ghost")) return std::nullopt;
+  const std::optional<std::string> file = runFile(cl, "ghost");
+  if (!file) return std::nullopt;
+  auto loaded = sorori::loadReplay(*file);
+  if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
+  auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
+  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
+  return std::get<sorori::GhostTrack>(std::move(track));
 }
 
 // Each step of the scenario as an input for the window host; the drawn pointer follows
@@ -134,7 +187,9 @@ int main(int argc, char** argv) {
   const sorori::CommandLine early =
       understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
   checkRecording(early);
+  if (early.has("best")) printBest();
   const std::optional<sorori::ReplayScript> replay = replayScript(early);
+  std::optional<sorori::GhostTrack> ghost = ghostTrack(early);
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
       !sorori::namesPlatform(arguments(argc, argv))) {
     noDisplay();
@@ -172,11 +227,21 @@ int main(int argc, char** argv) {
                                                std::string(sorori::kVersion), sorori::Recorder::utcNow()},
                      [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
+  // The player's own runs may become the best; a replayed one is not the player's play.
+  std::optional<sorori::BestRunKeeper> keeper;
+  if (!replay && !sorori::bestRunPath().empty()) {
+    keeper.emplace(program,
+                   sorori::BestRunKeeper::Options{sorori::bestRunPath(), std::string(sorori::kVersion),
+                                                  &sorori::Recorder::utcNow},
+                   [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
+  }
+  std::optional<sorori::GhostRace> race;
+  if (ghost) race.emplace(host, program, std::move(*ghost));
   // Where a recording ended from outside is, in the one line that tells of the ending.
   const auto recordedIn = [&] {
     if (!recorder) return std::string();
     recorder->finish();
-    return recorder->placed() ? "; the recording is in '" + sorori::printable(recorder->path()) + "'" : std::string();
+    return recorder->placed() ? "; the recording is in " + sorori::scenario::shownName(recorder->path()) : std::string();
   };
   endings.watch([](int signal) { QCoreApplication::exit(sorori::OutsideEndings::exitStatus(signal)); },
                 [&] {

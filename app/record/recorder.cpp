@@ -33,7 +33,7 @@ void Recorder::start() {
     failed(file_->error());
     return;
   }
-  runtime_.observe(this);
+  runtime_.observe(*this);
 }
 
 Recorder::~Recorder() { finish(); }
@@ -41,7 +41,7 @@ Recorder::~Recorder() { finish(); }
 void Recorder::finish() {
   if (finished_) return;
   finished_ = true;
-  runtime_.observe(nullptr);
+  runtime_.unobserve(*this);
   if (!file_ || failed_) return;
   if (!file_->finish()) {
     failed_ = true;
@@ -56,7 +56,7 @@ void Recorder::input(const rt::Input& input) {
 
 void Recorder::failed(const std::string& why) {
   failed_ = true;
-  runtime_.observe(nullptr);
+  runtime_.unobserve(*this);
   // What was written is kept under the file's own name where that can be done.
   std::string line = why;
   file_->finish();

@@ -12,24 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "script/text.h"
+
 namespace sorori {
 
 namespace {
 
-// `s` in quotes as it may be shown on a terminal: control bytes as \xHH.
-std::string quoted(std::string_view s) {
-  std::string out = "'";
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7F) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "'";
-}
+std::string quoted(std::string_view s) { return scenario::shownName(s); }
 
 std::string reason(int err) { return std::strerror(err); }
 

@@ -25,7 +25,7 @@ QPainterPath arrow() {
 
 }  // namespace
 
-ReplayPointer::ReplayPointer(QWidget& window) : QWidget(&window) {
+ReplayPointer::ReplayPointer(QWidget& window, Look look) : QWidget(&window), look_(look) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
@@ -49,6 +49,7 @@ void ReplayPointer::moveTo(int x, int y) {
 void ReplayPointer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  if (look_ == Look::Ghost) p.setOpacity(0.5);
   p.setPen(QPen(Qt::black, 1.0));
   p.setBrush(Qt::white);
   p.drawPath(arrow());

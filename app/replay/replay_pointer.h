@@ -8,7 +8,9 @@ namespace sorori {
 // its tip on the scenario's cursor. It takes no mouse input of its own.
 class ReplayPointer : public QWidget {
  public:
-  explicit ReplayPointer(QWidget& window);
+  // A ghost's pointer is drawn translucent, so the player's own stands out.
+  enum class Look { Solid, Ghost };
+  explicit ReplayPointer(QWidget& window, Look look = Look::Solid);
 
   // The scenario's cursor is at (x, y) twips of the client area; outside it, the pointer
   // is hidden (the cursor has left the window).
@@ -16,6 +18,9 @@ class ReplayPointer : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  Look look_;
 };
 
 }  // namespace sorori

@@ -30,7 +30,7 @@ ReplayScript timeline(const std::vector<scenario::Command>& commands) {
 }
 
 std::variant<ReplayScript, std::string> loadReplay(const std::string& path) {
-  const std::string source = scenario::shown(path, 200);
+  const std::string source = scenario::shownName(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "cannot open " + source + ": " + std::strerror(errno);
   FdInput buf(fd);

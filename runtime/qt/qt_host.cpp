@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,11 +17,13 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "runtime/qt/control_images.h"
 #include "runtime/qt/destroyed_window_watch.h"
 #include "runtime/qt/pixel_grid.h"
 #include "runtime/qt/renderer.h"
+#include "runtime/qt/window_system.h"
 
 namespace rt::qt {
 
@@ -105,6 +108,18 @@ class QtHost::Window : public QWidget {
     host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
   }
   void leaveEvent(QEvent*) override { host_.mouseLeft(); }
+  // The screens take no keys. Ctrl+Q and Ctrl+W, which close a window in every desktop
+  // application, are the window system's close command given from the keyboard: the
+  // window closes exactly as by its close button. Every other key passes by.
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool closes = (e->key() == Qt::Key_Q || e->key() == Qt::Key_W) &&
+                        (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!closes) {
+      e->ignore();
+      return;
+    }
+    close();
+  }
   void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
@@ -356,8 +371,27 @@ void QtHost::fitClientArea() {
   const QSize most = fixed ? size : sizeBound();
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
   if (window_->maximumSize() != most) window_->setMaximumSize(most);
+  offerWindowCommands(fixed);
   if (fixed) keepFixedState();
   if (window_->size() != size) window_->resize(size);
+}
+
+void QtHost::offerWindowCommands(bool fixed) {
+  // The window's buttons and menu as the window system draws them (the Motif hints on X11;
+  // on Wayland the decoration Qt draws, where its version reads the flags): a fixed form
+  // has no maximise. The flags change on the window in place, as the size hints do (a
+  // widget told new flags would be hidden and made again); the native window is made here,
+  // before it is first shown, so that the hints of a fixed form can be written over Qt's,
+  // which always offer a resize.
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+  if (!fixed) flags |= Qt::WindowMaximizeButtonHint;
+  if (window_->testAttribute(Qt::WA_WState_Created) && window_->windowFlags() == flags) return;
+  window_->overrideWindowFlags(flags);
+  window_->winId();
+  QWindow* native = window_->windowHandle();
+  native->setFlags(flags);
+  if (fixed) offerNoResize(*native);
 }
 
 void QtHost::keepFixedState() {

@@ -129,6 +129,8 @@ class QtHost : public Host {
   // Caption, icon and client size of the window from the form on view.
   void adoptForm(Form& form);
   void fitClientArea();
+  // The window commands offered for the form on view: a fixed form, no maximise.
+  void offerWindowCommands(bool fixed);
   // Takes a fixed form's window out of a maximised or full-screen state.
   void keepFixedState();
 

@@ -34,10 +34,10 @@ refused() {
   [[ $(printf '%s\n' "$err" | wc -l) == 1 ]] || fail "$*: want one line, got: $err"
   [[ $err == "sorori-maze: "*"$want"* ]] || fail "$*: message: $err"
 }
-refused "unknown option '--fullscreen'" "${nodisplay[@]}" "$game" --fullscreen
-refused "unknown option '--fullscreen'" env QT_QPA_PLATFORM=offscreen "$game" --fullscreen
-refused "unknown option '-fullscreen'" "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
-refused "unexpected argument 'course'" "${nodisplay[@]}" "$game" -platform offscreen course
+refused 'unknown option "--fullscreen"' "${nodisplay[@]}" "$game" --fullscreen
+refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --fullscreen
+refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
+refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
 refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
 echo "unknown options and arguments: one line, status 2"
 

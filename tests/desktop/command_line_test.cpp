@@ -56,17 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-reverse", "--version"}, true, Action::Version, ""},
         Case{{"-unknown-to-us", "stray"}, true, Action::Play, ""},
         // A long option nobody knows is refused before the toolkit is asked.
-        Case{{"--fullscreen"}, true, Action::Refuse, "unknown option '--fullscreen'"},
+        Case{{"--fullscreen"}, true, Action::Refuse, "unknown option \"--fullscreen\""},
         // After the toolkit: whatever is left and is not ours is refused.
-        Case{{"--fullscreen"}, false, Action::Refuse, "unknown option '--fullscreen'"},
-        Case{{"-platform", "offscreen"}, false, Action::Refuse, "unknown option '-platform'"},
-        Case{{"level2"}, false, Action::Refuse, "unexpected argument 'level2'"},
-        Case{{"-"}, false, Action::Refuse, "unexpected argument '-'"},
-        Case{{"--"}, false, Action::Refuse, "'--'"},
+        Case{{"--fullscreen"}, false, Action::Refuse, "unknown option \"--fullscreen\""},
+        Case{{"-platform", "offscreen"}, false, Action::Refuse, "unknown option \"-platform\""},
+        Case{{"level2"}, false, Action::Refuse, "unexpected argument \"level2\""},
+        Case{{"-"}, false, Action::Refuse, "unexpected argument \"-\""},
+        Case{{"--"}, false, Action::Refuse, "\"--\""},
         Case{{"--help=yes", "--bogus"}, false, Action::Refuse, "'--help' takes no value"},
         Case{{"--version=1"}, false, Action::Refuse, "'--version' takes no value"},
         // The first mistake is the one named.
-        Case{{"--one", "--two"}, false, Action::Refuse, "'--one'"}));
+        Case{{"--one", "--two"}, false, Action::Refuse, "\"--one\""}));
 
 // A table with an option that takes a value, as options are added to the game.
 constexpr GameOption kWithValue[] = {
@@ -122,22 +122,22 @@ TEST(CommandLine, VersionNamesProgramVersionAndLicence) {
   EXPECT_NE(text.find("MIT"), std::string::npos);
 }
 
-TEST(CommandLine, ArgumentsAreShownSafely) {
+TEST(CommandLine, RefusedArgumentsAreShownSafely) {
   const struct {
-    std::string in, out;
+    std::string in, error;
   } cases[] = {
-      {"--bogus", "--bogus"},
-      {"--\x1b]0;owned\x07", "--\\x1B]0;owned\\x07"},  // a terminal escape stays inert
-      {"a\nb", "a\\x0Ab"},
-      {"\x7f", "\\x7F"},
-      {"ソロリ", "ソロリ"},                   // valid UTF-8 is kept
-      {"\xe3\x82", "\\xE3\\x82"},            // a cut-off sequence is not
-      {"\xc0\xaf", "\\xC0\\xAF"},            // nor an overlong one
-      {"\xc2\x9b", "\\xC2\\x9B"},            // nor a C1 control
+      {"--\x1b]0;owned\x07", "unknown option \"--\\x1b]0;owned\\x07\""},  // a terminal escape stays inert
+      {"a\nb", "unexpected argument \"a\\nb\""},
+      {"\x7f", "unexpected argument \"\\x7f\""},
+      {"ソロリ", "unexpected argument \"ソロリ\""},                       // valid UTF-8 is kept
+      {"\xe3\x82", "unexpected argument \"\\xe3\\x82\""},             // a cut-off sequence is not
+      {"\xc2\x9b", "unexpected argument \"\\xc2\\x9b\""},             // nor a C1 control
+      {std::string(5000, 'a'), "unexpected argument \"" + std::string(200, 'a') + "…\""},  // nor all of a long one
   };
-  for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.in;
-  const std::vector<std::string> args{"--\x1b[2J"};
-  EXPECT_EQ(parseCommandLine(args, gameOptions()).error.find('\x1b'), std::string::npos);
+  for (const auto& c : cases) {
+    const std::vector<std::string> args{c.in};
+    EXPECT_EQ(parseCommandLine(args, gameOptions()).error, c.error) << c.in;
+  }
 }
 
 TEST(CommandLine, NamesPlatform) {

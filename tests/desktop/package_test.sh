@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package as a player gets it: built by scripts/package, installed with apt,
-# every file where it belongs, the installed launcher and metainfo valid, the installed
-# game started from /usr/games on a private X server showing its title, and the package
-# removed again without a trace.
+# The Debian package as a player gets it: built by scripts/package, passed by lintian
+# without an error or a warning, installed with apt, every file where it belongs, the
+# installed launcher and metainfo valid, the installed game started from /usr/games on a
+# private X server showing its title, and the package removed again without a trace.
 set -u
 repo=$1
 appid=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
-require_tools Xvfb xdotool xprop import convert apt-get dpkg-deb desktop-file-validate appstreamcli
+require_tools Xvfb xdotool xprop import convert apt-get dpkg-deb desktop-file-validate appstreamcli lintian
 [[ $(id -u) == 0 ]] || { echo "skipped: installing a package needs root"; exit 77; }
 start_private_xvfb
 pkgdir=$work/package
@@ -30,16 +30,25 @@ done
 [[ $(field Recommends) == *qt6-wayland* ]] || fail "Recommends: $(field Recommends)"
 [[ $(field Section) == games ]] || fail "Section: $(field Section)"
 echo "Depends: $depends; Recommends: $(field Recommends)"
+# Debian's own checks of a package: not one error or warning (its notes, I:, may stay).
+out=$(lintian --fail-on error,warning "$deb" 2>&1)
+rc=$?
+out=$(grep -v '^running with root privileges' <<<"$out")
+[[ $rc == 0 && -z $(grep -E '^[EW]: ' <<<"$out") ]] || fail "lintian (status $rc): $out"
+echo "lintian: no errors or warnings"
 
 trap 'purge; _stop_private_xvfb' EXIT  # whatever happens, the package goes again
 "${apt[@]}" install "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(tail -n 20 "$work/apt.log")"
 
 want=(
   /usr/games/sorori-maze
+  /usr/games/sorori-script
+  /usr/share/man/man6/sorori-script.6.gz
   "/usr/share/applications/$appid.desktop"
   "/usr/share/metainfo/$appid.metainfo.xml"
   /usr/share/man/man6/sorori-maze.6.gz
   /usr/share/doc/sorori-maze/copyright
+  /usr/share/doc/sorori-maze/changelog.gz
   "/usr/share/icons/hicolor/scalable/apps/$appid.svg"
 )
 for s in 16 22 24 32 48 64 128 256 512; do want+=("/usr/share/icons/hicolor/${s}x${s}/apps/$appid.png"); done
@@ -55,6 +64,7 @@ done
 [[ $(file -b /usr/games/sorori-maze) == ELF*executable* ]] || fail "/usr/games/sorori-maze: $(file -b /usr/games/sorori-maze)"
 grep -q '^License: MIT' /usr/share/doc/sorori-maze/copyright || fail "copyright names no licence"
 zcat /usr/share/man/man6/sorori-maze.6.gz | grep -q '^\.TH SORORI-MAZE 6 ' || fail "no manual page in section 6"
+zcat /usr/share/man/man6/sorori-script.6.gz | grep -q '^\.TH SORORI-SCRIPT 6 ' || fail "no manual page of sorori-script"
 echo "dpkg -L: all ${#want[@]} files, icons at their sizes"
 
 out=$(desktop-file-validate "/usr/share/applications/$appid.desktop" 2>&1)

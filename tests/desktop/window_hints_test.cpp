@@ -111,7 +111,7 @@ class ResizeDuringTheSizeRule : public ::testing::Test {
     settle();
   }
   ~ResizeDuringTheSizeRule() override {
-    runtime.observe(nullptr);
+    runtime.unobserve(resizes);
     if (!runtime.ended()) runtime.End();
   }
 
@@ -156,7 +156,7 @@ TEST_F(ResizeDuringTheSizeRule, AReportThatArrivesWhileItRunsWaitsItsTurn) {
   QWidget& w = host.window();
   ASSERT_TRUE(runtime.nextDeadline().has_value()) << "the title's timer runs";
   StaleResize filter(w, QSize(560, 380));
-  runtime.observe(&resizes);
+  runtime.observe(resizes);
   int expected = 0;
   // Sizes within the bound: the window does not clamp them before the size rule runs.
   for (const QSize given : {QSize(500, 400), QSize(600, 300), QSize(640, 200)}) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's window under a real window manager (openbox) on a private Xvfb: on the
 # screens with the size rule WM_NORMAL_HINTS holds the design size as both minimum and
-# maximum, the manager offers no resize, maximise or fullscreen, and asking for them
+# maximum, the manager offers no resize, maximise or fullscreen (nor do the Motif hints
+# offer a resize or a maximise, as functions or as decorations), and asking for them
 # neither moves nor resizes the window; on the how-to pages the same window is resizable
 # and maximises; the hints change in place as the screens change.
 set -u
@@ -9,7 +10,7 @@ game=$1
 wmstate=$2
 closer=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
-require_tools Xvfb openbox xdotool xprop xwininfo
+require_tools Xvfb openbox xdotool xprop xwininfo import convert
 start_private_xvfb
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -30,6 +31,23 @@ sleep 0.5
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x "," y " " w "x" h}'; }
 hints() { xprop -id "$wid" WM_NORMAL_HINTS; }
 at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
+# The window commands the Motif hints let the manager offer, as words: from the functions
+# (resize, maximize, ...) and the decorations (resizeh, maximize, ...). A field the hints do
+# not set is all of its commands, and the "all" bit turns a field into what it leaves out.
+motif() {  # functions | decorations
+  local v flags funcs decos field bits names=() out=() i
+  v=$(xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r flags funcs decos _ <<<"${v:-0,0,0}"
+  if [[ $1 == functions ]]; then
+    field=$((flags & 1)) bits=$((funcs)) names=(all resize move minimize maximize close)
+  else
+    field=$((flags & 2)) bits=$((decos)) names=(all border resizeh title menu minimize maximize)
+  fi
+  ((field)) || bits=1
+  ((bits & 1)) && bits=$((~bits))
+  for ((i = 1; i < ${#names[@]}; i++)); do ((bits & (1 << i))) && out+=("${names[i]}"); done
+  echo "${out[*]}"
+}
 
 # A screen with the size rule: fixed hints, nothing offered, maximise and fullscreen refused.
 expect_fixed() {
@@ -42,6 +60,11 @@ expect_fixed() {
   for a in _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT; do
     grep -q "$a" <<<"$actions" && fail "$where: the window manager offers $a"
   done
+  # ... and the Motif hints, which managers and Qt's Wayland decoration draw buttons by,
+  # offer neither a resize nor a maximise (the window still moves, minimises and closes).
+  [[ $(motif functions) == "move minimize close" ]] || fail "$where: Motif functions: $(motif functions)"
+  [[ " $(motif decorations) " != *" maximize "* && " $(motif decorations) " != *" resizeh "* ]] ||
+    fail "$where: Motif decorations: $(motif decorations)"
   before=$(geometry)
   [[ $before == *" 657x477" ]] || fail "$where: window $before"
   for how in maximize fullscreen; do
@@ -52,7 +75,8 @@ expect_fixed() {
   xdotool windowsize "$wid" 900 700
   sleep 0.5
   [[ $(geometry) == "$before" ]] || fail "$where: after a resize to 900x700 the window went from $before to $(geometry)"
-  echo "$where: hints 657x477..657x477, no resize or maximise offered, maximise/fullscreen/resize refused: window stays at $before"
+  echo "$where: hints 657x477..657x477, no resize or maximise offered (Motif functions: $(motif functions);" \
+    "decorations: $(motif decorations)), maximise/fullscreen/resize refused: window stays at $before"
 }
 
 expect_fixed "title"
@@ -64,12 +88,14 @@ sleep 0.5
 h=$(hints)
 grep -q 'program specified maximum size: 657 by 477' <<<"$h" && fail "how-to: still fixed: $h"
 xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ || fail "how-to: maximise not offered"
+[[ " $(motif functions) " == *" resize "*" maximize "* ]] || fail "how-to: Motif functions: $(motif functions)"
+[[ " $(motif decorations) " == *" maximize "* ]] || fail "how-to: Motif decorations: $(motif decorations)"
 "$wmstate" "$wid" maximize
 sleep 0.5
 g=$(geometry)
 [[ $g != *" 657x477" ]] || fail "how-to: maximise left the window at $g"
 xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "how-to: not maximised"
-echo "how-to: resizable in place, maximised to $g"
+echo "how-to: resizable in place (Motif functions: $(motif functions)), maximised to $g"
 
 # The how-to pages lead to the course, in the same window, fixed again: the window
 # leaves the maximised state and takes the design size.
@@ -81,6 +107,14 @@ sleep 0.5
 [[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the course is not in the same window"
 xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && fail "course: still maximised: $(xprop -id "$wid" _NET_WM_STATE)"
 expect_fixed "course"
+
+# A miss on the course: the game-over screen, fixed as well.
+at 24 400  # the S mark: the run starts
+at 8 300   # the left wall
+sleep 0.3
+spot=$(import -window "$wid" png:- | convert - -crop 1x1+8+200 -depth 8 txt:- | tail -n1)
+[[ $spot == *C0FFC0* ]] || fail "no game-over screen after the miss: $spot at (8, 200)"
+expect_fixed "game over"
 
 "$closer" "$wid" || fail "could not send the close command"
 for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done

@@ -1,5 +1,7 @@
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QCloseEvent>
@@ -7,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -153,6 +156,90 @@ TEST_F(HostProgram, CloseCommandEndsTheProgram) {
   EXPECT_TRUE(host.ended());
   EXPECT_FALSE(host.window().isVisible());
   EXPECT_EQ(host.form(), nullptr);
+}
+
+// The whole program on the host on `screen`, reached as a switch does: shown, then the
+// screen before it unloaded.
+struct ProgramOn {
+  explicit ProgramOn(std::string_view screen) {
+    host.attach(runtime);
+    program.start();
+    if (screen != sorori::kTitleScreen) {
+      rt::Form& title = *runtime.currentForm();
+      runtime.Show(runtime.Load(std::string(screen)));
+      runtime.Unload(title);
+    }
+    settle();
+  }
+  ~ProgramOn() {
+    if (!runtime.ended()) runtime.End();
+  }
+  std::string screen() const { return runtime.currentForm() ? runtime.currentForm()->name() : "(none)"; }
+  // A press and a release of `key` with `modifiers`; whether the window took the press.
+  bool press(int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&host.window(), &down);
+    if (!runtime.ended()) {
+      QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+      QCoreApplication::sendEvent(&host.window(), &up);
+    }
+    settle();
+    return down.isAccepted();
+  }
+
+  rt::qt::QtHost host;
+  sorori::Program program{host};
+  rt::Runtime& runtime = program.runtime();
+};
+
+constexpr std::array<std::string_view, 5> kScreens{sorori::kTitleScreen, sorori::kHowToScreen, sorori::kCourseScreen,
+                                                   sorori::kGameOverScreen, sorori::kClearScreen};
+
+// Ctrl+Q and Ctrl+W close the window on every screen, as the window system's close command
+// does: the screen is unloaded and the program ends.
+TEST(HostKeys, CtrlQAndCtrlWCloseTheWindowOnEveryScreen) {
+  for (std::string_view screen : kScreens) {
+    for (int key : {Qt::Key_Q, Qt::Key_W}) {
+      ProgramOn p(screen);
+      ASSERT_EQ(p.screen(), screen);
+      EXPECT_TRUE(p.press(key, Qt::ControlModifier)) << screen << " key " << key;
+      EXPECT_TRUE(p.runtime.ended()) << screen << " key " << key;
+      EXPECT_TRUE(p.host.ended()) << screen << " key " << key;
+      EXPECT_FALSE(p.host.window().isVisible()) << screen << " key " << key;
+    }
+  }
+}
+
+// No other key does anything, on any screen: not the letters alone or with other
+// modifiers, not the keys a dialog would answer.
+TEST(HostKeys, EveryOtherKeyIsIgnored) {
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {
+      {Qt::Key_Q, Qt::NoModifier},
+      {Qt::Key_W, Qt::NoModifier},
+      {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier},
+      {Qt::Key_W, Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_Q, Qt::MetaModifier},
+      {Qt::Key_Q, Qt::AltModifier},
+      {Qt::Key_C, Qt::ControlModifier},
+      {Qt::Key_F4, Qt::ControlModifier},
+      {Qt::Key_F4, Qt::AltModifier},
+      {Qt::Key_Escape, Qt::NoModifier},
+      {Qt::Key_Return, Qt::NoModifier},
+      {Qt::Key_Space, Qt::NoModifier},
+      {Qt::Key_Control, Qt::ControlModifier},
+  };
+  for (std::string_view screen : kScreens) {
+    ProgramOn p(screen);
+    for (const auto& k : keys) {
+      EXPECT_FALSE(p.press(k.key, k.modifiers)) << screen << " key " << k.key;
+      EXPECT_FALSE(p.runtime.ended()) << screen << " key " << k.key;
+      EXPECT_EQ(p.screen(), screen) << "key " << k.key;
+      EXPECT_TRUE(p.host.window().isVisible()) << screen << " key " << k.key;
+    }
+  }
 }
 
 // A form whose block moves, whose timer counts and ends the program.

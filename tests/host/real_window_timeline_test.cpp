@@ -148,7 +148,7 @@ Timeline replayHeadless(const std::vector<rt::Input>& inputs, std::int64_t until
   sorori::Program program(none);
   rt::Runtime& runtime = program.runtime();
   Timeline seen;
-  runtime.observe(&seen);
+  runtime.observe(seen);
   program.start();
   for (const rt::Input& i : inputs) {
     runtime.advanceTo(i.t);
@@ -162,7 +162,7 @@ Timeline replayHeadless(const std::vector<rt::Input>& inputs, std::int64_t until
     }
   }
   runtime.advanceTo(until);
-  runtime.observe(nullptr);
+  runtime.unobserve(seen);
   return seen;
 }
 
@@ -175,14 +175,14 @@ TEST(RealWindowTimeline, SixtySecondsAmongTheCrossesTickExactlyAsTheDriver) {
   sorori::Program program(host);
   rt::Runtime& runtime = program.runtime();
   Timeline window;
-  runtime.observe(&window);
+  runtime.observe(window);
   host.attach(runtime);
   program.start();
   Player player(host, runtime, window, readReports(SORORI_WINNING_RUN));
   player.start();
   ASSERT_EQ(host.exec(), 0);
   const std::int64_t end = runtime.now();
-  runtime.observe(nullptr);
+  runtime.unobserve(window);
 
   ASSERT_GE(player.crossesFrom(), 0);
   EXPECT_GE(end - player.crossesFrom(), kAmongTheCrossesMs);

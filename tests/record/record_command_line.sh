@@ -28,7 +28,7 @@ one_line() {  # STATUS MESSAGE COMMAND...
 
 # Refused before any window opens (no display is there at all).
 echo "kept" >"$work/exists.scn"
-one_line 2 "'$work/exists.scn' already exists; --force replaces it" "${nodisplay[@]}" "$game" --record "$work/exists.scn"
+one_line 2 "\"$work/exists.scn\" already exists; --force replaces it" "${nodisplay[@]}" "$game" --record "$work/exists.scn"
 [[ $(cat "$work/exists.scn") == kept ]] || fail "the existing file was touched"
 one_line 2 "option '--force' is only for --record" "${nodisplay[@]}" "$game" --force
 printf 'move 1 1\njump 2 3\n' >"$work/unknown.scn"
@@ -41,15 +41,15 @@ one_line 2 "cannot open \"$work/none.scn\": No such file or directory" "${nodisp
 echo "refused before the window: existing file, --force alone, unknown command, cut line, after the end, no file: ok"
 
 # A file that cannot take the recording: refused before any window opens, status 2.
-one_line 2 "cannot record to '$work': it is a folder" "${nodisplay[@]}" "$game" --record "$work" --force
-one_line 2 "cannot record to '$work/no-such-folder/x.scn': the folder '$work/no-such-folder': No such file or directory" \
+one_line 2 "cannot record to \"$work\": it is a folder" "${nodisplay[@]}" "$game" --record "$work" --force
+one_line 2 "cannot record to \"$work/no-such-folder/x.scn\": the folder \"$work/no-such-folder\": No such file or directory" \
   "${nodisplay[@]}" "$game" --record "$work/no-such-folder/x.scn"
-one_line 2 "cannot record to '$work/exists.scn/x.scn': '$work/exists.scn' is no folder" \
+one_line 2 "cannot record to \"$work/exists.scn/x.scn\": \"$work/exists.scn\" is no folder" \
   "${nodisplay[@]}" "$game" --record "$work/exists.scn/x.scn"
-one_line 2 "cannot write the recording beside '/sys/x.scn'" "${offscreen[@]}" "$game" --record /sys/x.scn --replay "$work/close.scn"
+one_line 2 "cannot write the recording beside \"/sys/x.scn\"" "${offscreen[@]}" "$game" --record /sys/x.scn --replay "$work/close.scn"
 # A FIFO that no program reads is refused at once, not waited on.
 mkfifo "$work/fifo"
-one_line 2 "cannot write the recording to '$work/fifo': no program reads that FIFO" \
+one_line 2 "cannot write the recording to \"$work/fifo\": no program reads that FIFO" \
   "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/close.scn"
 [[ $(ls "$work" | grep -c part) == 0 ]] || fail "a refused recording left a temporary file"
 echo "refused before the window: a folder, a missing folder, a file as the folder, an unwritable folder, an unread FIFO: ok"
@@ -61,7 +61,7 @@ echo "refused before the window: a folder, a missing folder, a file as the folde
 exec 3<>"$work/fifo"
 for ((i = 0; i < 3000; i++)); do printf 'move 100 200\nmove 300 400\n'; done >"$work/many.scn"
 printf 'wait 16\nclose\n' >>"$work/many.scn"
-one_line 3 "cannot write the recording to '$work/fifo': the program reading it does not keep up" \
+one_line 3 "cannot write the recording to \"$work/fifo\": the program reading it does not keep up" \
   "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/many.scn" 3<&-
 exec 3<&-
 ln -s /dev/full "$work/full.scn"

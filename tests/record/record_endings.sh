@@ -73,7 +73,7 @@ for sig in INT TERM HUP; do
   status_of_game "SIG$sig"; rc=$?
   gpid=""
   [[ $rc == $((128 + n)) ]] || fail "SIG$sig: exit status $rc, want $((128 + n)) ($(cat "$work/game.err"))"
-  one_line_err "SIG$sig" "sorori-maze: ended by SIG$sig; the recording is in '$file'"
+  one_line_err "SIG$sig" "sorori-maze: ended by SIG$sig; the recording is in \"$file\""
   placed "SIG$sig" "$file" "4507 1507" "3007 1507"
 
   "${game[@]}" >"$work/game.out" 2>"$work/game.err" &
@@ -105,7 +105,7 @@ kill -0 "$gpid" 2>/dev/null || fail "FIFO: the game ended at the broken pipe ($(
 status_of_game "FIFO"; rc=$?
 gpid=""
 [[ $rc == 3 ]] || fail "FIFO: exit status $rc, want 3 ($(cat "$work/game.err"))"
-one_line_err "FIFO" "sorori-maze: cannot write the recording to '$work/fifo': Broken pipe; the game goes on without recording"
+one_line_err "FIFO" "sorori-maze: cannot write the recording to \"$work/fifo\": Broken pipe; the game goes on without recording"
 echo "a FIFO whose reader goes away: one line, the game goes on, status 3: ok"
 
 # --- 3. The X server goes away (last: it takes the display with it).
@@ -120,6 +120,6 @@ kill "$xpid"
 status_of_game "lost display"; rc=$?
 gpid=""
 [[ $rc == 1 ]] || fail "lost display: exit status $rc, want 1 ($(cat "$work/game.err"))"
-one_line_err "lost display" "sorori-maze: the connection to the display was lost; the recording is in '$file'"
+one_line_err "lost display" "sorori-maze: the connection to the display was lost; the recording is in \"$file\""
 placed "lost display" "$file" "3757 1507"
 echo "the X server gone: the recording in place, one line, status 1: ok"

@@ -54,7 +54,7 @@ wait "$gpid"; rc=$?
 gpid=""
 [[ $rc == 1 ]] || fail "exit status $rc, want 1 ($(cat "$work/game.err"))"
 err=$(grep -v '^QStandardPaths' "$work/game.err")
-[[ $err == "sorori-maze: the connection to the display was lost; the recording is in '$file'" ]] ||
+[[ $err == "sorori-maze: the connection to the display was lost; the recording is in \"$file\"" ]] ||
   fail "stderr: $err"
 [[ -f $file ]] || fail "the recording is not in place: $(ls "$work")"
 compgen -G "$file.part-*" >/dev/null && fail "a temporary file is left: $(ls "$work")"

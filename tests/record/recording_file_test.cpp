@@ -117,7 +117,7 @@ TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
   for (const fs::path& folder : folders) {
     std::string error;
     EXPECT_FALSE(RecordingFile::open((folder / "run.scn").string(), false, error)) << folder;
-    EXPECT_NE(error.find("cannot write the recording beside '" + (folder / "run.scn").string() + "'"),
+    EXPECT_NE(error.find("cannot write the recording beside \"" + (folder / "run.scn").string() + "\""),
               std::string::npos)
         << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
@@ -129,18 +129,20 @@ TEST_F(RecordingFileTest, NameThatCannotTakeARecordingIsRefusedUpFront) {
   writeFile(dir_ / "file", "kept\n");
   fs::create_directories(dir_ / "folder");
   fs::create_symlink(dir_ / "folder", dir_ / "link-to-folder");
-  const std::string d = dir_.string();
+  const auto q = [](const fs::path& p) { return "\"" + p.string() + "\""; };
   const struct {
     fs::path path;
     bool force;
     std::string refusal;
   } cases[] = {
-      {dir_ / "folder", true, "cannot record to '" + d + "/folder': it is a folder"},
-      {dir_ / "folder", false, "cannot record to '" + d + "/folder': it is a folder"},
-      {dir_ / "link-to-folder", true, "cannot record to '" + d + "/link-to-folder': it is a folder"},
+      {dir_ / "folder", true, "cannot record to " + q(dir_ / "folder") + ": it is a folder"},
+      {dir_ / "folder", false, "cannot record to " + q(dir_ / "folder") + ": it is a folder"},
+      {dir_ / "link-to-folder", true, "cannot record to " + q(dir_ / "link-to-folder") + ": it is a folder"},
       {dir_ / "none" / "run.scn", false,
-       "cannot record to '" + d + "/none/run.scn': the folder '" + d + "/none': No such file or directory"},
-      {dir_ / "file" / "run.scn", false, "cannot record to '" + d + "/file/run.scn': '" + d + "/file' is no folder"},
+       "cannot record to " + q(dir_ / "none" / "run.scn") + ": the folder " + q(dir_ / "none") +
+           ": No such file or directory"},
+      {dir_ / "file" / "run.scn", false,
+       "cannot record to " + q(dir_ / "file" / "run.scn") + ": " + q(dir_ / "file") + " is no folder"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RecordingFile::refusal(c.path.string(), c.force).value_or("(none)"), c.refusal);

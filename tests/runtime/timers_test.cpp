@@ -144,7 +144,7 @@ TEST_F(Timers, ObserverSeesEveryTickAndInputAtItsLogicalTime) {
                     std::to_string(i.y) + "@" + std::to_string(i.t));
     }
   } seen;
-  runtime.observe(&seen);
+  runtime.observe(seen);
   timer("TimerA").Interval = 40;
   timer("TimerA").Enabled = true;
   runtime.advanceTo(90);
@@ -152,7 +152,7 @@ TEST_F(Timers, ObserverSeesEveryTickAndInputAtItsLogicalTime) {
   runtime.mouseMove(-1, 45);  // off the window: one report, not a second one for leaving
   runtime.advanceTo(121);
   runtime.mousePress();
-  runtime.observe(nullptr);
+  runtime.unobserve(seen);
   runtime.advanceTo(200);
   EXPECT_EQ(seen.log, (std::vector<std::string>{"TimerA@40", "TimerA@80", "input0 30,45@90", "input0 -1,45@90",
                                                 "TimerA@120", "input2 0,0@121"}));
@@ -237,7 +237,7 @@ TEST_F(Timers, AFormUnloadedByItsOwnHandlerStartsNoTimerAfterwards) {
 // it is taken afterwards, in the order it came, time first, each input at the time by then.
 TEST_F(Timers, WhatArrivesWhileAHandlerRunsIsTakenAfterItInOrder) {
   Observed observed;
-  runtime.observe(&observed);
+  runtime.observe(observed);
   bool reported = false;
   form->onTick = [&](Control& t) {
     if (t.name() != "TimerA" || reported) return;
@@ -250,7 +250,7 @@ TEST_F(Timers, WhatArrivesWhileAHandlerRunsIsTakenAfterItInOrder) {
   timer("TimerFast").Enabled = true;
   timer("TimerA").Enabled = true;
   runtime.runFor(100);
-  runtime.observe(nullptr);
+  runtime.unobserve(observed);
   EXPECT_EQ(log, (Log{"TimerFast:Timer@16", "TimerFast:Timer@32", "TimerFast:Timer@48", "TimerFast:Timer@64",
                       "TimerFast:Timer@80", "TimerFast:Timer@96", "TimerA:Timer@100", "TimerA done",
                       "TimerFast:Timer@112", "TimerFast:Timer@128", "form:MouseMove", "form:Resize"}));

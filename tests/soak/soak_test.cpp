@@ -98,7 +98,7 @@ class Soak : public ::testing::Test {
     ASSERT_GE(started, 0);
     rt().mouseMove(-1, -1);  // the cursor leaves the window: nothing moves onto it
     TickCount ticks(counted);
-    rt().observe(&ticks);
+    rt().observe(ticks);
     const std::int64_t from = rt().now();
     const std::int64_t cycleMs = cycleTicks * kTickMs;
     rt().runFor(cycleMs);
@@ -111,7 +111,7 @@ class Soak : public ::testing::Test {
       expectSound("a cycle");
     }
     rt().runFor(kDayMs - cycles * cycleMs);
-    rt().observe(nullptr);
+    rt().unobserve(ticks);
     ASSERT_EQ(rt().now() - from, kDayMs);
     EXPECT_EQ(ticks.n, kDayMs / kTickMs);
     const std::int64_t seconds = (rt().now() - started) / 1000;

@@ -22,9 +22,9 @@ expect_failure() {
   fi
 }
 
-expect_failure "a missing folder" "sorori-plan: cannot write $tmp/none/run.scn: No such file or directory" \
+expect_failure "a missing folder" "sorori-plan: cannot write \"$tmp/none/run.scn\": No such file or directory" \
   "$plan" -o "$tmp/none/run.scn"
-expect_failure "a full device" "sorori-plan: cannot write /dev/full" "$plan" -o /dev/full
+expect_failure "a full device" "sorori-plan: cannot write \"/dev/full\"" "$plan" -o /dev/full
 expect_failure "standard output on a full device" "sorori-plan: cannot write standard output" \
   sh -c '"$1" > /dev/full' sh "$plan"
 

@@ -10,6 +10,7 @@
 
 #include "runtime/qt/fonts.h"
 #include "tools/howto_pictures/howto_pictures.h"
+#include "script/text.h"
 
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
@@ -22,13 +23,14 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.exists() && !QDir().mkpath(out.path())) {
-    std::fprintf(stderr, "sorori-howto-pictures: cannot create %s\n", argv[1]);
+    std::fprintf(stderr, "sorori-howto-pictures: cannot create %s\n", sorori::scenario::shownName(argv[1]).c_str());
     return 1;
   }
   for (int n = 1; n <= sorori::kHowToPictureCount; ++n) {
     const QString path = out.filePath(QStringLiteral("howto%1.png").arg(n));
     if (!sorori::renderHowToPicture(n).save(path, "PNG")) {
-      std::fprintf(stderr, "sorori-howto-pictures: cannot write %s\n", qPrintable(path));
+      std::fprintf(stderr, "sorori-howto-pictures: cannot write %s\n",
+                   sorori::scenario::shownName(path.toStdString()).c_str());
       return 1;
     }
   }

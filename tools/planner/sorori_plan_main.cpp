@@ -15,13 +15,14 @@
 #include <string>
 
 #include "tools/planner/planner.h"
+#include "script/text.h"
 
 namespace {
 
 // Writes the scenario to the file, or to standard output when `path` is empty; says why
 // on standard error when it cannot.
 bool writeScript(const std::string& script, const std::string& path) {
-  const std::string where = path.empty() ? std::string("standard output") : path;
+  const std::string where = path.empty() ? std::string("standard output") : sorori::scenario::shownName(path);
   errno = 0;
   bool ok = false;
   if (path.empty()) {

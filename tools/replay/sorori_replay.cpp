@@ -65,7 +65,7 @@ struct Command {
 // The scenario as pointer events and screenshots on its own clock; nullopt (with a
 // message) when it cannot be read or holds a command a real window cannot be given.
 std::optional<std::vector<Command>> readScript(std::istream& in, const std::string& path) {
-  auto script = sorori::scenario::readScript(in, sorori::scenario::shown(path, 200));
+  auto script = sorori::scenario::readScript(in, sorori::scenario::shownName(path));
   if (const auto* f = std::get_if<sorori::scenario::Fault>(&script)) {
     std::cerr << "sorori-replay: " << f->describe() << '\n';
     return std::nullopt;
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   }
   const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::cerr << "sorori-replay: cannot open " << sorori::scenario::shown(scriptPath, 200) << ": "
+    std::cerr << "sorori-replay: cannot open " << sorori::scenario::shownName(scriptPath) << ": "
               << std::strerror(errno) << '\n';
     return 2;
   }
@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     os << "P6\n" << s.width << ' ' << s.height << "\n255\n";
     os.write(reinterpret_cast<const char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
     if (!os) {
-      std::cerr << "sorori-replay: could not save " << path << '\n';
+      std::cerr << "sorori-replay: could not save " << sorori::scenario::shownName(path) << '\n';
       return 1;
     }
   }

@@ -20,9 +20,13 @@
 #include <variant>
 
 #include "script/reader.h"
+#include "script/text.h"
 #include "tools/storm/storm.h"
 
 namespace {
+
+using sorori::scenario::shown;
+using sorori::scenario::shownName;
 
 int usage(const std::string& why) {
   std::cerr << "sorori-storm: " << why << "\n"
@@ -44,28 +48,28 @@ int main(int argc, char** argv) {
   std::string planPath, scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return usage("missing value after " + std::string(arg));
+    if (i + 1 >= argc) return usage("missing value after " + shown(arg));
     const std::string_view value = argv[++i];
     if (arg == "--seed") {
-      if (!number(value, seed)) return usage("--seed wants a whole number, not " + std::string(value));
+      if (!number(value, seed)) return usage("--seed wants a whole number, not " + shown(value));
     } else if (arg == "--events") {
       if (!number(value, events) || events > (std::uint64_t{1} << 40)) {
-        return usage("--events wants a whole number up to 2^40, not " + std::string(value));
+        return usage("--events wants a whole number up to 2^40, not " + shown(value));
       }
     } else if (arg == "--plan") {
       planPath = value;
     } else if (arg == "--script") {
       scriptPath = value;
     } else {
-      return usage("unknown option " + std::string(arg));
+      return usage("unknown option " + shownName(arg));
     }
   }
 
   std::vector<sorori::storm::Event> plan;
   if (!planPath.empty()) {
     std::ifstream in(planPath);
-    if (!in) return usage("cannot open the plan " + planPath);
-    auto read = sorori::scenario::readScript(in, planPath);
+    if (!in) return usage("cannot open the plan " + shownName(planPath));
+    auto read = sorori::scenario::readScript(in, shownName(planPath));
     if (auto* fault = std::get_if<sorori::scenario::Fault>(&read)) return usage("the plan: " + fault->describe());
     plan = std::get<std::vector<sorori::scenario::Command>>(std::move(read));
   }
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
     std::ofstream out(scriptPath);
     out << "# sorori-storm seed " << seed << ": the program run up to event " << failure->event << "\n"
         << failure->script << "dump\n";
-    if (!out.flush()) std::cerr << "sorori-storm: cannot write " << scriptPath << '\n';
+    if (!out.flush()) std::cerr << "sorori-storm: cannot write " << shownName(scriptPath) << '\n';
   }
   return 1;
 }

@@ -55,10 +55,10 @@ std::string Failure::describe() const {
 class Storm::Run : private rt::Host, private rt::Observer {
  public:
   Run() : program_(static_cast<rt::Host&>(*this)) {
-    program_.runtime().observe(this);
+    program_.runtime().observe(*this);
     program_.start();
   }
-  ~Run() override { program_.runtime().observe(nullptr); }
+  ~Run() override { program_.runtime().unobserve(*this); }
 
   rt::Runtime& runtime() { return program_.runtime(); }
   std::string screen() const {

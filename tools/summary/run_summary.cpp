@@ -16,7 +16,7 @@ class Watcher : public rt::Host, public rt::Observer {
  public:
   void attach(Program& program) {
     program_ = &program;
-    program.runtime().observe(this);
+    program.runtime().observe(*this);
   }
 
   void formShown(rt::Form& form) override {
@@ -90,7 +90,7 @@ std::variant<ScenarioSummary, scenario::Fault> summarize(std::istream& in, std::
     if (!c) break;
     if (auto f = scenario::carryOut(program.runtime(), *c)) return std::move(*f);
   }
-  program.runtime().observe(nullptr);
+  program.runtime().unobserve(watcher);
   return watcher.finish();
 }
 
@@ -135,7 +135,7 @@ int summaryCommand(const char* path, std::ostream& out, std::ostream& err) {
   int fd = STDIN_FILENO;
   std::string source = "standard input";
   if (p != "-") {
-    source = scenario::shown(p, 200);
+    source = scenario::shownName(p);
     std::string why;
     fd = openFileForReading(path, why);
     if (fd < 0) {
