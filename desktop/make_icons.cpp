@@ -2,6 +2,7 @@
 // OUTDIR: NxN/apps/APPID.png for every size, and scalable/apps/APPID.svg, all made from
 // the game's 48 x 48 window icon. Needs no display.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,8 @@ bool write(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc != 3) {
     std::fputs("usage: sorori-icons OUTDIR APPID\n", stderr);
     return 2;

@@ -1,16 +1,16 @@
 // sorori-script: runs a scenario against the game, headless, on a virtual clock.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <csignal>
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "app/driver/script_driver.h"
 #include "script/fd_streams.h"
+#include "script/open_file.h"
 #include "script/text.h"
 #include "tools/summary/run_summary.h"
 
@@ -25,6 +25,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Dumps into a pipe whose reader has gone are a failed write (status 3), not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc == 3 && std::string_view(argv[1]) == "--summary") return sorori::summaryCommand(argv[2], std::cout, std::cerr);
   if (argc > 2) return usage();
   const std::string_view path = argc == 2 ? argv[1] : "-";
@@ -34,9 +36,10 @@ int main(int argc, char** argv) {
   std::string source = "standard input";
   if (path != "-") {
     source = sorori::scenario::shownName(path);
-    fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    std::string why;
+    fd = sorori::openFileForReading(argv[1], why);
     if (fd < 0) {
-      std::cerr << "sorori-script: cannot open " << source << ": " << std::strerror(errno) << '\n';
+      std::cerr << "sorori-script: cannot open " << source << ": " << why << '\n';
       return sorori::kExitScriptFault;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "app/game/app_info.h"
 #include "app/ghost/ghost_race.h"
 #include "app/game/command_line.h"
+#include "app/game/outside_endings.h"
 #include "app/program.h"
 #include "app/record/recorder.h"
 #include "app/replay/replay_pointer.h"
@@ -67,8 +69,9 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   return cl;
 }
 
-// A command line that records: --force belongs to --record, and an existing file is
-// refused (before any window opens) unless --force is given.
+// A command line that records: --force belongs to --record, and a file that cannot take
+// the recording (an existing one without --force, a folder, a missing folder) is refused
+// before any window opens.
 void checkRecording(const sorori::CommandLine& cl) {
   std::string why;
   if (cl.has("force") && !cl.has("record")) {
@@ -84,6 +87,16 @@ void checkRecording(const sorori::CommandLine& cl) {
 [[noreturn]] void refuse(const std::string& why) {
   std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
   std::exit(2);
+}
+
+// The file of --record, opened before any window does: a file that cannot be written is
+// refused like a fault of the command line.
+std::optional<sorori::RecordingFile> openRecording(const sorori::CommandLine& cl) {
+  if (!cl.has("record")) return std::nullopt;
+  std::string why;
+  std::optional<sorori::RecordingFile> file = sorori::RecordingFile::open(cl.values.at("record"), cl.has("force"), why);
+  if (!file) refuse(why);
+  return file;
 }
 
 // The file an option names; `best` is the best run kept, and with none kept (or none that
@@ -167,6 +180,8 @@ constexpr int kExitRecordingFailed = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A recording into a pipe whose reader has gone is a failed write, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   // --help and --version need no display: they are answered before the window system
   // is opened, passing over its options.
   const sorori::CommandLine early =
@@ -180,6 +195,7 @@ int main(int argc, char** argv) {
     noDisplay();
   }
 
+  sorori::OutsideEndings endings;
   rt::qt::installFontSubstitutes();
   rt::qt::prepareWindowSystem();
 
@@ -198,14 +214,15 @@ int main(int argc, char** argv) {
   // On Wayland the window's app_id; desktops match it with the launcher and its icon.
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(sorori::kAppId.data(), static_cast<qsizetype>(sorori::kAppId.size())));
+  std::optional<sorori::RecordingFile> recording = openRecording(commandLine);
 
   rt::qt::QtHost host;
   sorori::Program program(host);
   host.attach(program.runtime());
   program.start();
   std::optional<sorori::Recorder> recorder;
-  if (commandLine.has("record")) {
-    recorder.emplace(program.runtime(),
+  if (recording) {
+    recorder.emplace(program.runtime(), std::move(*recording),
                      sorori::Recorder::Options{commandLine.values.at("record"), commandLine.has("force"),
                                                std::string(sorori::kVersion), sorori::Recorder::utcNow()},
                      [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
@@ -220,12 +237,31 @@ int main(int argc, char** argv) {
   }
   std::optional<sorori::GhostRace> race;
   if (ghost) race.emplace(host, program, std::move(*ghost));
+  // Where a recording ended from outside is, in the one line that tells of the ending.
+  const auto recordedIn = [&] {
+    if (!recorder) return std::string();
+    recorder->finish();
+    return recorder->placed() ? "; the recording is in " + sorori::scenario::shownName(recorder->path()) : std::string();
+  };
+  endings.watch([](int signal) { QCoreApplication::exit(sorori::OutsideEndings::exitStatus(signal)); },
+                [&] {
+                  const std::string where = recordedIn();
+                  std::fprintf(stderr, "sorori-maze: the connection to the display was lost%s\n", where.c_str());
+                });
   std::optional<sorori::ReplayPointer> pointer;
   if (replay) {
     pointer.emplace(host.window());
     host.play(scriptedInputs(*replay, *pointer), replay->end);
   }
-  const int status = host.exec();
+  const int status = endings.signal() ? 0 : host.exec();
+  if (const std::optional<int> signal = endings.signal()) {
+    // Ended from outside: the recording is finished as at a normal end.
+    const std::string where = recordedIn();
+    if (!where.empty()) {
+      std::fprintf(stderr, "sorori-maze: ended by %s%s\n", sorori::OutsideEndings::name(*signal).c_str(), where.c_str());
+    }
+    return sorori::OutsideEndings::exitStatus(*signal);
+  }
   if (recorder) {
     recorder->finish();
     if (!recorder->ok() && status == 0) return kExitRecordingFailed;

@@ -15,8 +15,21 @@ Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
     report_(openError_ + "; the game goes on without recording");
     return;
   }
-  const rt::Form* start = runtime.currentForm();
-  if (!file_->append(ScenarioLines::header(options_.version, options_.date, start ? start->name() : "(none)"))) {
+  start();
+}
+
+Recorder::Recorder(rt::Runtime& runtime, RecordingFile file, Options options, Report report)
+    : runtime_(runtime),
+      options_(std::move(options)),
+      report_(std::move(report)),
+      lines_(runtime.now()),
+      file_(std::move(file)) {
+  start();
+}
+
+void Recorder::start() {
+  const rt::Form* first = runtime_.currentForm();
+  if (!file_->append(ScenarioLines::header(options_.version, options_.date, first ? first->name() : "(none)"))) {
     failed(file_->error());
     return;
   }

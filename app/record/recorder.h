@@ -32,6 +32,8 @@ class Recorder : public rt::Observer {
   // Starts recording `runtime` from its present time (and starts watching it). `report`
   // gets the one line about a failure, if there is one.
   Recorder(rt::Runtime& runtime, Options options, Report report);
+  // The same into `file`, opened already from `options.path` and `options.force`.
+  Recorder(rt::Runtime& runtime, RecordingFile file, Options options, Report report);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -40,6 +42,9 @@ class Recorder : public rt::Observer {
   void finish();
   // False once a write has failed (or the recording could not start).
   bool ok() const { return !failed_; }
+  // The recording is finished under its name (options.path), whole or not.
+  bool placed() const { return file_ && file_->placed(); }
+  const std::string& path() const { return options_.path; }
 
   void input(const rt::Input& input) override;
 
@@ -47,6 +52,7 @@ class Recorder : public rt::Observer {
   static std::string utcNow();
 
  private:
+  void start();
   void failed(const std::string& why);
 
   rt::Runtime& runtime_;

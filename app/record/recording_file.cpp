@@ -35,9 +35,20 @@ std::string replacedFile(const std::string& path) {
 std::optional<std::string> RecordingFile::refusal(const std::string& path, bool force) {
   struct stat st {};
   if (path.empty()) return std::string("the recording needs a file name");
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return "cannot record to " + quoted(path) + ": it is a folder";
+  }
   if (!force && ::lstat(path.c_str(), &st) == 0) {
     return quoted(path) + " already exists; --force replaces it";
   }
+  // The folder the recording goes into (for a link, the folder of the file it names).
+  const std::string target = ::stat(path.c_str(), &st) == 0 ? replacedFile(path) : path;
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  if (::stat(folder.c_str(), &st) != 0) {
+    return "cannot record to " + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "cannot record to " + quoted(path) + ": " + quoted(folder) + " is no folder";
   return std::nullopt;
 }
 
@@ -49,10 +60,15 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A terminal, a pipe or a device: written straight to, nothing to rename.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // A terminal, a pipe or a device: written straight to, nothing to rename. Neither the
+    // open nor a write waits on another program: a FIFO that no program reads is refused
+    // at once (ENXIO), and a write that finds the pipe full (its reader has stopped
+    // reading some 64 kB behind) fails instead of stopping the game.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-      error = "cannot write the recording to " + quoted(path) + ": " + reason(errno);
+      error = S_ISFIFO(st.st_mode) && errno == ENXIO
+                  ? "cannot write the recording to " + quoted(path) + ": no program reads that FIFO"
+                  : "cannot write the recording to " + quoted(path) + ": " + reason(errno);
       return std::nullopt;
     }
     return RecordingFile(path, path, fd, force, true);
@@ -67,11 +83,21 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
     error = "cannot write the recording beside " + quoted(target) + ": " + reason(errno);
     return std::nullopt;
   }
-  // The finished recording gets the permissions of any new file, not the private ones of
-  // a temporary file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  if (exists) {
+    // The recording that replaces a file keeps its permissions, and its owner and group
+    // where the system lets this user give them: another user's file keeps at least its
+    // group when this user is in it, else the recording is this user's.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno == EPERM) {
+      [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    ::fchmod(fd, st.st_mode & 0777);
+  } else {
+    // A new recording gets the permissions of any new file, not the private ones of a
+    // temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   RecordingFile file(path, name.data(), fd, force, false);
   file.target_ = target;
   return file;
@@ -109,7 +135,12 @@ bool RecordingFile::append(std::string_view text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
-      fail("cannot write the recording to " + quoted(writingTo_), err);
+      if (err == EAGAIN || err == EWOULDBLOCK) {
+        failed_ = true;
+        error_ = "cannot write the recording to " + quoted(writingTo_) + ": the program reading it does not keep up";
+      } else {
+        fail("cannot write the recording to " + quoted(writingTo_), err);
+      }
       // Half an event is no event: the file ends with the last whole one.
       if (!direct_ && done > 0) {
         if (::ftruncate(fd_, static_cast<off_t>(good_)) == 0) ::lseek(fd_, static_cast<off_t>(good_), SEEK_SET);

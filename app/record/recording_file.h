@@ -13,18 +13,21 @@ namespace sorori {
 //   FILE only when it is finished. A crash or a kill leaves everything written so far in
 //   the temporary file.
 // - An existing FILE is never replaced unless `force` is given; then the finished
-//   recording replaces it in one rename (a symbolic link to a file: the file it names).
+//   recording replaces it in one rename (a symbolic link to a file: the file it names),
+//   keeping its permissions, and its owner and group as far as the user may give them.
 //   A FILE that appears while the game is played is not replaced either.
 // - With `force`, a FILE that is no regular file (a terminal, a pipe, a device) is written
-//   straight to: there is nothing to replace.
+//   straight to: there is nothing to replace. Nothing there is waited on: a FIFO that no
+//   program reads is refused at once, and a write that finds a pipe full (its reader has
+//   stopped reading) fails.
 // - Every event is handed to the system as it comes (one write), so a crash of the game
 //   loses nothing already appended.
 // - After a failed write the file keeps every whole event written before it and is still
 //   finished under its name.
 class RecordingFile {
  public:
-  // Why a recording may not go to `path` at all (an existing file without `force`), or
-  // nothing. Creates nothing.
+  // Why a recording may not go to `path` at all (a folder; an existing file without
+  // `force`; a folder to put it in that does not exist), or nothing. Creates nothing.
   static std::optional<std::string> refusal(const std::string& path, bool force);
 
   // Starts a recording to `path`; on failure `error` says why and nothing is returned.

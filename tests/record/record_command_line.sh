@@ -40,15 +40,35 @@ one_line 2 "line 2: move: the program has ended; only dump may follow" "${nodisp
 one_line 2 "cannot open \"$work/none.scn\": No such file or directory" "${nodisplay[@]}" "$game" --replay "$work/none.scn"
 echo "refused before the window: existing file, --force alone, unknown command, cut line, after the end, no file: ok"
 
-# Played, but not recorded: the game goes on and ends with status 3.
-for dir in /sys "$work/no-such-folder"; do
-  one_line 3 "cannot write the recording beside \"$dir/x.scn\"" "${offscreen[@]}" "$game" --record "$dir/x.scn" --replay "$work/close.scn"
-done
+# A file that cannot take the recording: refused before any window opens, status 2.
+one_line 2 "cannot record to \"$work\": it is a folder" "${nodisplay[@]}" "$game" --record "$work" --force
+one_line 2 "cannot record to \"$work/no-such-folder/x.scn\": the folder \"$work/no-such-folder\": No such file or directory" \
+  "${nodisplay[@]}" "$game" --record "$work/no-such-folder/x.scn"
+one_line 2 "cannot record to \"$work/exists.scn/x.scn\": \"$work/exists.scn\" is no folder" \
+  "${nodisplay[@]}" "$game" --record "$work/exists.scn/x.scn"
+one_line 2 "cannot write the recording beside \"/sys/x.scn\"" "${offscreen[@]}" "$game" --record /sys/x.scn --replay "$work/close.scn"
+# A FIFO that no program reads is refused at once, not waited on.
+mkfifo "$work/fifo"
+one_line 2 "cannot write the recording to \"$work/fifo\": no program reads that FIFO" \
+  "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/close.scn"
+[[ $(ls "$work" | grep -c part) == 0 ]] || fail "a refused recording left a temporary file"
+echo "refused before the window: a folder, a missing folder, a file as the folder, an unwritable folder, an unread FIFO: ok"
+
+# Played, but not recorded in full: the game goes on and ends with status 3.
+# A FIFO whose reader has stopped reading: once the pipe is full the recording fails rather
+# than stopping the game. Descriptor 3 is a reader that reads nothing; 6000 moves at one
+# instant are some 90 kB of recording, more than a pipe holds.
+exec 3<>"$work/fifo"
+for ((i = 0; i < 3000; i++)); do printf 'move 100 200\nmove 300 400\n'; done >"$work/many.scn"
+printf 'wait 16\nclose\n' >>"$work/many.scn"
+one_line 3 "cannot write the recording to \"$work/fifo\": the program reading it does not keep up" \
+  "${offscreen[@]}" timeout -k 5 20 "$game" --record "$work/fifo" --force --replay "$work/many.scn" 3<&-
+exec 3<&-
 ln -s /dev/full "$work/full.scn"
 one_line 3 "No space left on device; the game goes on without recording" \
   "${offscreen[@]}" "$game" --record "$work/full.scn" --force --replay "$work/close.scn"
 [[ -L $work/full.scn ]] || fail "the link to the full device was replaced"
-echo "unwritable folder, full disk: one line, the game played, status 3: ok"
+echo "a FIFO not read, full disk: one line, the game played, status 3: ok"
 
 # A replay recorded: the very same inputs at the same times.
 "${offscreen[@]}" "$game" --record "$work/again.scn" --replay "$work/close.scn" 2>"$work/err" || fail "record a replay: $(cat "$work/err")"

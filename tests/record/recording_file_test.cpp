@@ -109,7 +109,7 @@ TEST_F(RecordingFileTest, FileThatAppearsWhilePlayingIsLeftAlone) {
 }
 
 TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
-  std::vector<fs::path> folders = {"/sys", dir_ / "no-such-folder"};
+  std::vector<fs::path> folders = {"/sys"};
   const fs::path readOnly = dir_ / "read-only";
   fs::create_directories(readOnly);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
@@ -121,6 +121,64 @@ TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
               std::string::npos)
         << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+// What is wrong with the name itself is known before anything is made.
+TEST_F(RecordingFileTest, NameThatCannotTakeARecordingIsRefusedUpFront) {
+  writeFile(dir_ / "file", "kept\n");
+  fs::create_directories(dir_ / "folder");
+  fs::create_symlink(dir_ / "folder", dir_ / "link-to-folder");
+  const auto q = [](const fs::path& p) { return "\"" + p.string() + "\""; };
+  const struct {
+    fs::path path;
+    bool force;
+    std::string refusal;
+  } cases[] = {
+      {dir_ / "folder", true, "cannot record to " + q(dir_ / "folder") + ": it is a folder"},
+      {dir_ / "folder", false, "cannot record to " + q(dir_ / "folder") + ": it is a folder"},
+      {dir_ / "link-to-folder", true, "cannot record to " + q(dir_ / "link-to-folder") + ": it is a folder"},
+      {dir_ / "none" / "run.scn", false,
+       "cannot record to " + q(dir_ / "none" / "run.scn") + ": the folder " + q(dir_ / "none") +
+           ": No such file or directory"},
+      {dir_ / "file" / "run.scn", false,
+       "cannot record to " + q(dir_ / "file" / "run.scn") + ": " + q(dir_ / "file") + " is no folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordingFile::refusal(c.path.string(), c.force).value_or("(none)"), c.refusal);
+    std::string error;
+    EXPECT_FALSE(RecordingFile::open(c.path.string(), c.force, error)) << c.path;
+    EXPECT_EQ(error, c.refusal);
+  }
+  EXPECT_EQ(others("file").size(), 2u) << "nothing was made";
+  EXPECT_EQ(readFile(dir_ / "file"), "kept\n");
+}
+
+TEST_F(RecordingFileTest, ReplacedFileKeepsItsPermissionsAndOwner) {
+  const bool root = ::geteuid() == 0;
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read | fs::perms::owner_exec}) {
+    const fs::path p = dir_ / "run.scn";
+    writeFile(p, "old\n");
+    fs::permissions(p, mode);
+    // Only root can give a file away; anyone keeps their own.
+    const uid_t uid = root ? 12345 : ::geteuid();
+    const gid_t gid = root ? 23456 : ::getegid();
+    if (root) {
+      ASSERT_EQ(::chown(p.c_str(), uid, gid), 0);
+    }
+    std::string error;
+    auto file = RecordingFile::open(p.string(), true, error);
+    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(file->append("close\n"));
+    ASSERT_TRUE(file->finish()) << file->error();
+    EXPECT_EQ(readFile(p), "close\n");
+    EXPECT_EQ(static_cast<int>(fs::status(p).permissions()), static_cast<int>(mode)) << "as octal: 0600, 0744";
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
   }
 }
 

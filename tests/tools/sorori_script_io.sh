@@ -70,6 +70,30 @@ case $case in
     status=$?
     expect 3 "line 2: dump: cannot write the output: Bad file descriptor"
     ;;
+  fifo_or_device)
+    # Opening a FIFO nobody writes to would wait for ever; a device is no script either.
+    mkfifo "$work/fifo"
+    for args in "$work/fifo" "--summary $work/fifo" /dev/null "--summary /dev/null"; do
+      # shellcheck disable=SC2086
+      timeout 20 "$drv" $args >/dev/null 2>"$work/err"
+      status=$?
+      what="a FIFO"
+      [[ $args == */dev/null ]] && what="a character device"
+      expect 2 "cannot open \"${args##* }\": $what, not a regular file"
+    done
+    ;;
+  broken_pipe)
+    # A pipe whose reader has gone: descriptor 4 is its only end left open.
+    mkfifo "$work/pipe"
+    exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
+    printf 'dump\nwait 10\ndump\n' | "$drv" >&4 2>"$work/err"
+    status=$?
+    expect 3 "line 1: dump: cannot write the output: Broken pipe"
+    printf 'wait 5\n' >"$work/a.scn"
+    "$drv" --summary "$work/a.scn" >&4 2>"$work/err"
+    status=$?
+    expect 3 "cannot write the summary"
+    ;;
   usage)
     for args in "a.scn b.scn" "-x" "--no-such-option"; do
       # shellcheck disable=SC2086

@@ -1,6 +1,7 @@
 // sorori-howto-pictures OUTDIR: writes howto1.png .. howto8.png into OUTDIR.
 // Run it with QT_QPA_PLATFORM=offscreen; it needs no display.
 
+#include <csignal>
 #include <cstdio>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include "script/text.h"
 
 int main(int argc, char** argv) {
+  // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc != 2) {
     std::fprintf(stderr, "usage: sorori-howto-pictures OUTDIR\n");
     return 2;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -46,6 +47,8 @@ bool writeScript(const std::string& script, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string outPath;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {

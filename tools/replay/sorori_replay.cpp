@@ -32,6 +32,7 @@
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,8 @@ int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   long pid = -1;
   std::string shotDir, scriptPath;
   for (int i = 1; i < argc; ++i) {

@@ -6,9 +6,11 @@
 // again; with --script the failing program run is also written out as a scenario for
 // sorori-script. --plan names a scenario (the planned winning run) that the storm plays
 // from the title now and then up to a random point.
-// Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan.
+// Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan;
+// 3 every invariant held, but the line saying so could not be written.
 
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -40,6 +42,8 @@ bool number(std::string_view s, std::uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   std::uint64_t seed = 1, events = 100000;
   std::string planPath, scriptPath;
   for (int i = 1; i < argc; ++i) {
@@ -77,7 +81,11 @@ int main(int argc, char** argv) {
             << " from the plan) over " << s.programs << " program runs, " << static_cast<double>(s.virtualMs) / 3600000.0
             << " virtual hours; events per screen:";
   for (const auto& [screen, n] : s.screens) std::cout << ' ' << screen << ' ' << n;
-  std::cout << '\n';
+  std::cout << '\n' << std::flush;
+  if (!failure && !std::cout) {
+    std::cerr << "sorori-storm: cannot write to standard output\n";
+    return 3;
+  }
   if (!failure) return 0;
 
   std::cerr << "sorori-storm: an invariant broke at " << failure->describe() << '\n'

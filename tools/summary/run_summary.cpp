@@ -119,14 +119,13 @@ std::string describe(const ScenarioSummary& summary) {
 
 }  // namespace sorori
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <ostream>
+#include <string>
 
 #include "script/fd_streams.h"
+#include "script/open_file.h"
 #include "script/text.h"
 
 namespace sorori {
@@ -137,9 +136,10 @@ int summaryCommand(const char* path, std::ostream& out, std::ostream& err) {
   std::string source = "standard input";
   if (p != "-") {
     source = scenario::shownName(p);
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    std::string why;
+    fd = openFileForReading(path, why);
     if (fd < 0) {
-      err << "sorori-script: cannot open " << source << ": " << std::strerror(errno) << '\n';
+      err << "sorori-script: cannot open " << source << ": " << why << '\n';
       return 2;
     }
   }
