@@ -7,10 +7,18 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/program.h"
+#include "app/screen_status.h"
 #include "runtime/web/js_canvas.h"
 #include "runtime/web/web_host.h"
+
+// clang-format off
+EM_JS(void, sorori_js_status, (const char* text, int length), {
+  Module.sororiHost.status(UTF8ToString(text, length));
+});
+// clang-format on
 
 namespace {
 
@@ -27,11 +35,20 @@ class WebGame {
   }
   rt::web::WebHost& host() { return host_; }
 
+  // Tells the page the screen on view in words, when they have changed.
+  void tellStatus() {
+    std::string now = program_ ? sorori::screenStatus(*program_) : std::string();
+    if (now == told_) return;
+    told_ = std::move(now);
+    sorori_js_status(told_.data(), static_cast<int>(told_.size()));
+  }
+
  private:
   rt::web::JsCanvas canvas_;
   rt::web::JsPage page_;
   rt::web::WebHost host_{canvas_, page_};
   std::optional<sorori::Program> program_;  // after the host: destroyed before it
+  std::string told_;
 };
 
 WebGame& game() {
@@ -50,11 +67,25 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sorori_start(double now, double ratio) {
   game().host().setRatio(ratio);
   game().start(ms(now));
+  game().tellStatus();
 }
 
-EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) { game().host().frame(ms(now)); }
+EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) {
+  game().host().frame(ms(now));
+  game().tellStatus();
+}
 
-EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) { game().host().advance(ms(now)); }
+EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) {
+  game().host().advance(ms(now));
+  game().tellStatus();
+}
+
+EMSCRIPTEN_KEEPALIVE void sorori_hide(double now) { game().host().hide(ms(now)); }
+
+EMSCRIPTEN_KEEPALIVE void sorori_show(double now) {
+  game().host().show(ms(now));
+  game().tellStatus();
+}
 
 EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double y) {
   rt::web::WebHost& host = game().host();
@@ -72,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double 
       host.pointerLeave(ms(now));
       break;
   }
+  game().tellStatus();
 }
 
 EMSCRIPTEN_KEEPALIVE double sorori_next_wake() {

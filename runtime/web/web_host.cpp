@@ -21,6 +21,7 @@ void WebHost::attach(Runtime& runtime, std::int64_t real) {
   form_ = nullptr;
   damage_.clear();
   ended_ = false;
+  hiddenSince_.reset();
 }
 
 void WebHost::detach() {
@@ -40,12 +41,25 @@ void WebHost::setRatio(double ratio) {
 
 bool WebHost::catchUp(std::int64_t real) {
   if (!runtime_ || ended_) return false;
-  clock_->catchUp(real);
+  // While hidden the game stands where it was hidden.
+  if (!hiddenSince_) clock_->catchUp(real);
   return !ended_;
 }
 
+void WebHost::hide(std::int64_t real) {
+  if (hiddenSince_ || !catchUp(real)) return;
+  hiddenSince_ = real;
+}
+
+void WebHost::show(std::int64_t real) {
+  if (!hiddenSince_) return;
+  const std::int64_t since = *hiddenSince_;
+  hiddenSince_.reset();
+  if (clock_) clock_->pause(real - since);
+}
+
 std::optional<std::int64_t> WebHost::nextWake() const {
-  if (!runtime_ || ended_) return std::nullopt;
+  if (!runtime_ || ended_ || hiddenSince_) return std::nullopt;
   return clock_->nextWake();
 }
 

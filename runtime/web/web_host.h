@@ -73,6 +73,13 @@ class WebHost : public Host {
   void pointerUp(std::int64_t real, double x, double y);
   void pointerLeave(std::int64_t real);
 
+  // The page is hidden at real time `real`: the clock is brought up to then and the game
+  // holds its logical time until show(); nothing falls due in between.
+  void hide(std::int64_t real);
+  // The page is on view again at real time `real`: the time it was hidden is a pause.
+  void show(std::int64_t real);
+  bool hidden() const { return hiddenSince_.has_value(); }
+
   // The real time of the runtime's next deadline, while a timer runs.
   std::optional<std::int64_t> nextWake() const;
   // Something waits to be drawn.
@@ -113,6 +120,7 @@ class WebHost : public Host {
   Form* form_ = nullptr;
   std::vector<DeviceRect> damage_;
   bool ended_ = false;
+  std::optional<std::int64_t> hiddenSince_;
 };
 
 }  // namespace rt::web

@@ -245,6 +245,40 @@ TEST(WebHost, AStallOfMoreThanAQuarterSecondIsAPauseNotABurst) {
   EXPECT_GT(*p.host.nextWake(), WebProgram::kStart + 320 + 5000);
 }
 
+TEST(WebHost, AHiddenPageHoldsTheGameWhateverWakesComeAndResumesWhereItStood) {
+  // The course clock alone (one tick a second, each wake well within the stall limit) and
+  // the title heading (a tick every 16 ms): hidden for 20 s, the page still wakes once a
+  // second, as a browser lets a hidden page's timers run.
+  WebProgram course;
+  course.click(WebProgram::kStart + 100, "Label1");  // ＳＴＡＲＴ
+  const auto [sx, sy] = course.middle("Command8");   // the S mark starts the clock
+  course.host.pointerMove(WebProgram::kStart + 200, sx, sy);
+  course.host.pointerLeave(WebProgram::kStart + 210);
+  course.frames(WebProgram::kStart + 210, WebProgram::kStart + 2300);
+  ASSERT_EQ(course.program->module1().ElapsedSeconds, 2);
+  WebProgram title;
+  title.frames(WebProgram::kStart, WebProgram::kStart + 160);
+  const int left = title.ctl("Label2").Left;
+
+  const std::pair<WebProgram*, std::int64_t> hidings[] = {{&course, WebProgram::kStart + 2300},
+                                                         {&title, WebProgram::kStart + 160}};
+  for (const auto& [p, hidden] : hidings) {
+    p->host.hide(hidden);
+    EXPECT_FALSE(p->host.nextWake()) << "no wake is asked for while hidden";
+    for (std::int64_t t = hidden; t <= hidden + 20000; t += 1000) p->host.frame(t);
+    p->host.show(hidden + 20000);
+    p->host.frame(hidden + 20000);
+  }
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 2);
+  EXPECT_EQ(title.ctl("Label2").Left.get(), left);
+  // The second begun 100 ms before the page was hidden ends 900 ms after it is shown.
+  course.host.frame(WebProgram::kStart + 2300 + 20000 + 880);
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 2);
+  course.host.frame(WebProgram::kStart + 2300 + 20000 + 910);
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 3);
+  EXPECT_EQ(course.host.paused(), 20000);
+}
+
 TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
   // The title heading slides in; the clear screen's heading slides down, its texts appear;
   // the game-over arrows appear under the pointer.
