@@ -58,7 +58,7 @@ def main(argv):
         src = match.group(1)
         text = read(os.path.join(site, src))
         if src == "page.js":
-            return script("const SORORI_FILES = " + json.dumps(files) + ";") + "\n" + script(text)
+            return script("window.SORORI_FILES = " + json.dumps(files) + ";") + "\n" + script(text)
         return script(text)
 
     page, n = re.subn(r'<script src="([^"]+)"></script>', inline, page)

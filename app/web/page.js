@@ -15,6 +15,8 @@
   const ended = document.getElementById('ended');
   const again = document.getElementById('again');
   const failed = document.getElementById('failed');
+  const howto = document.querySelector('.howto');
+  const frame = document.querySelector('.window');
   const family = 'Sorori Gothic';
   // The client area's design size, and the scales the page fits it at: whole steps of
   // 1/40, so that a small change of the window changes nothing.
@@ -43,6 +45,8 @@
     pendingFit = false;
     const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
     const margin = Math.max(2, Math.min(24, Math.floor(Math.min(vw, vh) / 40)));
+    // The line below is as wide as the window allows, wrapping only when it must.
+    howto.style.maxWidth = `${Math.max(0, vw - 2 * margin)}px`;
     const apply = (s) => {
       if (host && host.module && !host.stopped) {
         host.setScale(s);
@@ -54,7 +58,8 @@
     };
     const wanted = () => {
       const m = main.getBoundingClientRect(), c = canvas.getBoundingClientRect();
-      const s = Math.min((vw - 2 * margin - (m.width - c.width)) / DESIGN[0],
+      const w = frame.getBoundingClientRect();
+      const s = Math.min((vw - 2 * margin - (w.width - c.width)) / DESIGN[0],
                          (vh - 2 * margin - (m.height - c.height)) / DESIGN[1]);
       return Math.min(SCALES[1], Math.max(SCALES[0], Math.floor(s * STEPS + 1e-9) / STEPS));
     };
