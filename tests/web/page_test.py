@@ -239,7 +239,7 @@ class Session:
         """Reads where the canvas is and at which ratios the page draws it."""
         self.origin = None
         self.dpr = self.browser.evaluate("window.devicePixelRatio")
-        self.ratio = self.dpr * float(self.browser.evaluate("document.body.dataset.scale"))
+        self.ratio = self.dpr * float(self.browser.evaluate("document.body.dataset.scale || 1"))
         return self.canvas_origin()
 
     def page_point(self, x, y):
@@ -404,9 +404,9 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         win(s, os.path.join(scenario_dir, "solver", "winning_run.scn"))
         check_status(s, "the winning run", [["タイトル"], COURSE, ["ゲームクリア {seconds}秒", "タイトル"]])
         lose(s, os.path.join(scenario_dir, "solver", "losing_run.scn"))
-        check_status(s, "the lost runs", [COURSE, ["ゲームオーバー"], COURSE, ["ゲームオーバー", "", "タイトル"]])
+        check_status(s, "the lost runs", [["タイトル"], COURSE, ["ゲームオーバー"], COURSE, ["ゲームオーバー", "", "タイトル"]])
         howto(s)
-        check_status(s, "the how-to pages", [[f"操作説明 {n}/8" for n in range(1, 9)], ["コース 0秒"]])
+        check_status(s, "the how-to pages", [["タイトル"], [f"操作説明 {n}/8" for n in range(1, 9)], ["コース 0秒"]])
         first = browser.evaluate("performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]")
         print(f"tests/web: first frame drawn {first:.0f} ms after navigation (last page load)", flush=True)
     finally:
@@ -756,8 +756,10 @@ def touch_checks(url, scenario_dir):
         s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ
         if not s.wait_screen("ソロリメイズ"):
             return s
-        drag = [(0, "touchStart", 360, 6000), (16, "touchMove", 360, 5760), (32, "touchMove", 360, 5400),
-                (600, "touchEnd", 360, 5400)]
+        # From the S mark up the lane, lifted over bare background: a press and a release
+        # there would be a click on it.
+        drag = [(0, "touchStart", 360, 6000), (16, "touchMove", 360, 5880), (32, "touchMove", 360, 5760),
+                (600, "touchEnd", 360, 5760)]
         s.play([(drag, 0)])
         time.sleep(0.3)
         s.check(s.screen() == "ソロリメイズ" and s.status().startswith("コース"),
