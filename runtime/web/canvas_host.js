@@ -423,12 +423,15 @@ class SororiCanvasHost {
     const c = this.canvas;
     const k = this.ratio;
     const r = c.getBoundingClientRect();
+    // The nudge is worked out from where the layout puts the canvas, without the nudge
+    // given so far: nudges never add up as the page around it moves.
+    const was = [parseFloat(c.style.left) || 0, parseFloat(c.style.top) || 0];
     const off = (v) => (Math.round(v * k) - v * k) / k;
-    const dx = off(r.left + window.scrollX), dy = off(r.top + window.scrollY);
-    if (Math.abs(dx * k) < 0.02 && Math.abs(dy * k) < 0.02) return;
+    const dx = off(r.left + window.scrollX - was[0]), dy = off(r.top + window.scrollY - was[1]);
+    if (Math.abs((dx - was[0]) * k) < 0.02 && Math.abs((dy - was[1]) * k) < 0.02) return;
     c.style.position = 'relative';
-    c.style.left = `${(parseFloat(c.style.left) || 0) + dx}px`;
-    c.style.top = `${(parseFloat(c.style.top) || 0) + dy}px`;
+    c.style.left = `${dx}px`;
+    c.style.top = `${dy}px`;
   }
 
   ended() {

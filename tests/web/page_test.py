@@ -596,6 +596,7 @@ def scale_checks(url, scenario_dir, shot_dir):
             shown = viewport_for_scale(s, scale, ratio)
             if not s.check(shown == scale, f"{what}: the page shows the game at scale {shown}"):
                 continue
+            whole(s, what)
             pixel_rule(s, what, scenario_dir, shot=f"course-scale{scale}-ratio{ratio}")
             browser.evaluate("location.reload()")
             s.wait_screen("タイトル")
@@ -628,6 +629,9 @@ def whole(s, what):
         s.check(l >= 0 and t >= 0 and r <= vw and b <= vh, f"{what}: the {part} at {at[part]} leaves the {vw} x {vh} view")
     l, t, r, b = at["window"]
     s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
+    cl, ct, cr, cb = at["canvas"]
+    s.check(l < cl and cr < r and t < ct and cb < b and abs((cl - l) - (r - cr)) <= 1,
+            f"{what}: the canvas at {at['canvas']} is not inside its window at {at['window']}")
     top, bottom = t, vh - at["howto"][3]
     s.check(abs(top - bottom) <= 1, f"{what}: the window and the line below stand {top} from the top and {bottom} "
             "from the bottom")
