@@ -4,9 +4,14 @@ input on the page's clock, its canvas held against the window host's offscreen r
 
   page_test.py SITE_DIR REFERENCE_DIR SCENARIO_DIR SHOT_DIR
 
-SITE_DIR is the built site, REFERENCE_DIR what sorori-web-reference wrote (screens.json and
-one NAME.ppm per screen, at device pixel ratio 1), SCENARIO_DIR holds the stored runs
-(solver/winning_run.scn, solver/losing_run.scn), and the page's screenshots go to SHOT_DIR.
+SITE_DIR is the built site (the whole game in one file, sorori-maze.html, beside it),
+REFERENCE_DIR what sorori-web-reference wrote (screens.json and one NAME.ppm per screen, at
+device pixel ratio 1), SCENARIO_DIR holds the stored runs (solver/winning_run.scn,
+solver/losing_run.scn), and the page's screenshots go to SHOT_DIR.
+
+Beyond the screens: the pixel rule at other device pixel ratios and scales, the fit to
+windows of any shape, a resize under the cursor, a finger as the cursor, a hidden page,
+the one file from file://, a failed load, and the status line through every screen.
 
 Every pixel outside the texts must equal the window host's: the background, every block
 face and bevel, every picture. Text is drawn by another rasteriser, so within each
