@@ -654,7 +654,7 @@ def fit_checks(url, scenario_dir, shot_dir):
         if not s.wait_screen("タイトル"):
             return s
         for name, (w, h, ratio) in (("small", (520, 420, 1)), ("wide", (1600, 700, 1)), ("phone", (390, 844, 3)),
-                                    ("short", (500, 177, 1)), ("tall", (760, 577, 1))):
+                                    ("short", (500, 177, 1)), ("middle", (760, 577, 1))):
             browser.viewport(w, h, ratio)
             s.frame_settled()
             time.sleep(2.5)  # the heading slides in
