@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "app/screen_status.h"
 #include "frame/screen_flow.h"
 #include "runtime/web/pixel_grid.h"
 #include "runtime/web/web_host.h"
@@ -277,6 +278,27 @@ TEST(WebHost, AHiddenPageHoldsTheGameWhateverWakesComeAndResumesWhereItStood) {
   course.host.frame(WebProgram::kStart + 2300 + 20000 + 910);
   EXPECT_EQ(course.program->module1().ElapsedSeconds, 3);
   EXPECT_EQ(course.host.paused(), 20000);
+}
+
+TEST(ScreenStatus, NamesTheScreenOnViewWithItsPageOrSeconds) {
+  WebProgram p;
+  const auto status = [&] { return sorori::screenStatus(*p.program); };
+  EXPECT_EQ(status(), "タイトル");
+  p.click(WebProgram::kStart + 100, "Label3");  // 操作説明
+  EXPECT_EQ(status(), "操作説明 1/8");
+  for (int page = 2; page <= 8; ++page) {
+    p.click(WebProgram::kStart + 100 + 10 * page, "Label2");  // 次へ
+    EXPECT_EQ(status(), "操作説明 " + std::to_string(page) + "/8");
+  }
+  p.click(WebProgram::kStart + 200, "Label2");  // スタート: the course
+  EXPECT_EQ(status(), "コース 0秒");
+  const auto [sx, sy] = p.middle("Command8");  // the S mark starts the clock
+  p.host.pointerMove(WebProgram::kStart + 300, sx, sy);
+  p.host.pointerLeave(WebProgram::kStart + 310);
+  p.frames(WebProgram::kStart + 310, WebProgram::kStart + 2350);
+  EXPECT_EQ(status(), "コース 2秒");
+  p.host.pointerMove(WebProgram::kStart + 2360, 555 / 15 + 0.5, 5760 / 15 + 0.5);  // onto the wall Command1(1)
+  EXPECT_EQ(status(), "ゲームオーバー");
 }
 
 TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
