@@ -138,6 +138,8 @@
     again.addEventListener('click', start);
     start();
   } catch (err) {
-    fail(String((err && err.message) || err));
+    const why = String((err && err.message) || err);
+    // A browser fetches nothing beside a page opened from disk; the one-file game needs nothing.
+    fail(location.protocol === 'file:' ? `${why}（ディスクから開くなら sorori-maze.html を）` : why);
   }
 })();
