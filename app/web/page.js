@@ -40,5 +40,6 @@
     host.run(module);
   };
   again.addEventListener('click', start);
-  start();
+  // The run controls beside the canvas (runs.js): the first start plays a #run= link.
+  await new SororiRuns(module, start, document.getElementById('runs'), canvas.parentElement).begin();
 })();
