@@ -99,6 +99,7 @@ class SororiRuns {
   update() {
     const m = this.module;
     const count = m._sorori_run_count();
+    this.lastInfo.dataset.count = String(count);
     if (count > 0) {
       const end = this.text(SororiRuns.TEXT_LAST_RUN_END);
       const seconds = m._sorori_last_run_seconds();
@@ -134,7 +135,9 @@ class SororiRuns {
 
   hand(text) {
     const bytes = new TextEncoder().encode(text);
-    this.module.HEAPU8.set(bytes, this.module._sorori_text_in(bytes.length));
+    // The room is made first: making it may grow the module's memory, and so its view.
+    const at = this.module._sorori_text_in(bytes.length);
+    this.module.HEAPU8.set(bytes, at);
   }
 
   // --------------------------------------------------------------- called by the module
