@@ -58,10 +58,10 @@ def slower(path, out, ms=2000):
 def desktop_recording(game, run, out, script, timeout=40):
     """A recording the desktop game writes (--record) while it replays `run` offscreen;
     the game is ended from outside once the run has been won."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    proc = subprocess.Popen([game, "--replay", run, "--record", out], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     folder, name = os.path.split(out)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=folder)
+    proc = subprocess.Popen([game, "--replay", run, "--record", out], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + timeout
     try:
         while time.monotonic() < deadline:
@@ -182,7 +182,8 @@ def run(site, script, game, scenario_dir, shot_dir):
     work = tempfile.mkdtemp(prefix="sorori-runs-")
     downloads = os.path.join(work, "downloads")
     os.makedirs(downloads)
-    win = os.path.join(scenario_dir, "solver", "winning_run.scn")
+    # The file chooser takes whole paths only.
+    win = os.path.join(os.path.abspath(scenario_dir), "solver", "winning_run.scn")
     slow = os.path.join(work, "slower_win.scn")
     slower(win, slow)
     desk = os.path.join(work, "desktop.scn")
