@@ -221,8 +221,12 @@ def run(site, script, game, scenario_dir, shot_dir):
         before = s.kept()
         if s.choose_file("runs-watch-file", win):
             s.wait_screen("ソロリメイズ", timeout=5)
-            s.check(s.value("getComputedStyle(document.getElementById('runs-pointer')).display") != "none",
-                    "the watched run's pointer is drawn over the canvas")
+            try:
+                s.browser.wait_for("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
+                                   timeout=3, what="the watched run's pointer")
+                s.passed += 1
+            except DevToolsError as e:
+                s.check(False, f"the watched run's pointer is drawn over the canvas: {e}")
             if s.wait_screen("ゲームクリア", timeout=15) and s.wait_kept(before + 1):
                 s.browser.wait_for("document.getElementById('runs-message').textContent.includes('再生が終わりました')",
                                    what="the hand-over")
@@ -308,7 +312,25 @@ def run(site, script, game, scenario_dir, shot_dir):
                     s.check(i["best"] == win_s and i["stored"] == best_text,
                             f"the best is still there after a new load: {i}")
 
-        # 9. Bad links are told in the page, and the game starts as usual.
+            # 9. The best raced: its ghost waits on the S mark, and runs from the player's.
+            if s.press("runs-race-best") and s.wait_screen("タイトル"):
+                s.origin = None
+                segs = s.segments(win)
+                s.play([(segs[0][0][:3], 0)])  # the click on ＳＴＡＲＴ
+                if s.wait_screen("ソロリメイズ"):
+                    ghost = "(() => { const g = document.getElementById('runs-ghost'); return g.style.display === 'none' ? null : [parseFloat(g.style.left), parseFloat(g.style.top)]; })()"
+                    s.frame_settled()
+                    waiting = s.value(ghost)
+                    s.check(waiting is not None and abs(waiting[0] - 24) < 2 and abs(waiting[1] - 400) < 2,
+                            f"the ghost waits on the S mark: {waiting}")
+                    s.play([(segs[0][0][3:4], 0)])  # onto the S mark: the race is on
+                    s.browser.wait_for(f"{ghost} && {ghost}[1] < 380", timeout=3, what="the ghost to run")
+                    s.check(s.screen() == "ソロリメイズ", "the ghost touches nothing: the run is still on")
+                s.press("runs-stop-race")
+                s.check(s.value("getComputedStyle(document.getElementById('runs-ghost')).display") == "none",
+                        "the ghost goes when it is taken away")
+
+        # 10. Bad links are told in the page, and the game starts as usual.
         bad = [("letters no link has", "!!!*"),
                ("no deflate stream", "AAAA"),
                ("cut short", link_payload(open(win, encoding="utf-8").read())[:40]),
@@ -329,7 +351,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                 s.check(not s.value("document.getElementById('client').hidden"), f"a link with {what}: the canvas is on")
         s.shoot("runs-bad-link")
 
-        # 10. A best in storage that is no best run is put aside, and told.
+        # 11. A best in storage that is no best run is put aside, and told.
         browser.evaluate("localStorage.setItem('sorori-maze.best', '# ソロリメイズ: the best run, kept by sorori-maze 1\\n"
                          "# best: 3 s, set 2026-01-01T00:00:00Z\\nclick 4920 3960\\n')")
         browser.call("Page.navigate", {"url": url})
