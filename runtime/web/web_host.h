@@ -94,8 +94,9 @@ class WebHost : public Host {
   // page's own pointer input is ignored meanwhile. After the last input the clock runs on
   // and the page's pointer takes over again.
   void play(std::vector<ScriptedInput> inputs);
-  // A scenario is playing: the page's pointer is not the game's.
-  bool playing() const { return !script_.empty(); }
+  // A scenario is playing: the page's pointer is not the game's. Over when the program
+  // ends, whatever of the scenario is left.
+  bool playing() const { return !script_.empty() && !ended_; }
 
   Form* form() const { return form_; }
   bool ended() const { return ended_; }

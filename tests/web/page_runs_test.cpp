@@ -160,6 +160,21 @@ TEST(PageRuns, ScriptedInputsRunAtTheirLogicalTimesHoweverLateThePageWakes) {
   EXPECT_FALSE(g.host.playing());
 }
 
+TEST(PageRuns, AWatchedRunThatEndsTheProgramIsOverThere) {
+  PageGame g;
+  // Inputs left after the close (the driver refuses such a file; the host may be handed one).
+  using sorori::scenario::Command;
+  using sorori::scenario::Verb;
+  const std::vector<Command> commands = {{Verb::Click, 1, 0, 4920, 3960}, {Verb::Wait, 2, 100}, {Verb::Close, 3},
+                                         {Verb::Wait, 4, 100}, {Verb::Move, 5, 0, 100, 100}};
+  g.host.play(sorori::web::scriptedInputs(sorori::timeline(commands)));
+  g.wakeUntil(PageGame::kStart + 50);
+  EXPECT_TRUE(g.host.playing());
+  g.wakeUntil(PageGame::kStart + 150);
+  EXPECT_TRUE(g.host.ended());
+  EXPECT_FALSE(g.host.playing()) << "nothing plays once the program has ended";
+}
+
 TEST(PageRuns, EachRunIsKeptAsARunFileThatReplaysToTheSameEnd) {
   const struct {
     const char* file;
