@@ -257,6 +257,11 @@ def run(site, script, game, scenario_dir, shot_dir):
                     s.check(got == win_s, f"the saved run {name} replays natively to {win_s} s: {summary}")
                     s.check(data.decode().startswith("# ソロリメイズ recording: sorori-maze "),
                             "the saved run opens as the desktop's recordings do")
+                    # The desktop game plays it too: recorded again as it replays, to the same end.
+                    again = os.path.join(work, "saved-on-the-desktop.scn")
+                    if s.check(desktop_recording(game, saved, again, script), "the desktop game replays the saved run"):
+                        got, summary = summary_seconds(script, again)
+                        s.check(got == win_s, f"the desktop game plays the saved run to {win_s} s: {summary}")
             best_file = os.path.join(work, "best.scn")
             with open(best_file, "w", encoding="utf-8") as f:
                 f.write(best_text or "")
