@@ -227,6 +227,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                 s.passed += 1
             except DevToolsError as e:
                 s.check(False, f"the watched run's pointer is drawn over the canvas: {e}")
+            s.shoot("watching")
             if s.wait_screen("ゲームクリア", timeout=15) and s.wait_kept(before + 1):
                 s.browser.wait_for("document.getElementById('runs-message').textContent.includes('再生が終わりました')",
                                    what="the hand-over")
@@ -331,6 +332,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                     s.play([(segs[0][0][3:4], 0)])  # onto the S mark: the race is on
                     s.browser.wait_for(f"{ghost} && {ghost}[1] < 380", timeout=3, what="the ghost to run")
                     s.check(s.screen() == "ソロリメイズ", "the ghost touches nothing: the run is still on")
+                    s.shoot("race-ghost")
                 s.press("runs-stop-race")
                 s.check(s.value("getComputedStyle(document.getElementById('runs-ghost')).display") == "none",
                         "the ghost goes when it is taken away")
