@@ -20,7 +20,7 @@
 #include "app/program.h"
 #include "app/record/recorder.h"
 #include "app/replay/replay_pointer.h"
-#include "app/replay/replay_script.h"
+#include "app/runs/replay_script.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/window_system.h"

@@ -62,11 +62,13 @@ def main(argv):
         return script(text)
 
     page, n = re.subn(r'<script src="([^"]+)"></script>', inline, page)
-    if n != 4:
-        sys.exit(f"make_single_file.py: the page has {n} scripts, not the four expected")
-    page, n = re.subn(r'<link rel="stylesheet" href="page.css">', lambda _: "<style>\n" + css + "</style>", page)
-    if n != 1:
-        sys.exit("make_single_file.py: the page does not link its style sheet as expected")
+    if n != 5:
+        sys.exit(f"make_single_file.py: the page has {n} scripts, not the five expected")
+    sheets = {"page.css": css, "runs.css": read(os.path.join(site, "runs.css"))}
+    page, n = re.subn(r'<link rel="stylesheet" href="([^"]+)">',
+                      lambda m: "<style>\n" + sheets[m.group(1)] + "</style>", page)
+    if n != len(sheets):
+        sys.exit("make_single_file.py: the page does not link its style sheets as expected")
     page = re.sub(r'<link rel="preload"[^>]*>\n?', "", page)
 
     licences = ("ソロリメイズ, the whole game in one file.\n\nThe game:\n\n" + read(licence) +

@@ -17,6 +17,7 @@
   const failed = document.getElementById('failed');
   const howto = document.querySelector('.howto');
   const frame = document.querySelector('.window');
+  const runs = document.getElementById('runs');
   const family = 'Sorori Gothic';
   // The client area's design size, and the scales the page fits it at: whole steps of
   // 1/40, so that a small change of the window changes nothing.
@@ -114,6 +115,8 @@
   };
 
   window.addEventListener('resize', () => fit());
+  // The run controls below the window come and go and change their height: fit again.
+  new ResizeObserver(() => fit()).observe(runs);
   fit();
   try {
     // Every text of the game is drawn in the shipped face: wait for it before the first frame.
@@ -136,7 +139,8 @@
       fit(true);
     };
     again.addEventListener('click', start);
-    start();
+    // The run controls beside the canvas (runs.js): the first start plays a #run= link.
+    await new SororiRuns(module, start, runs, canvas.parentElement).begin();
   } catch (err) {
     const why = String((err && err.message) || err);
     // A browser fetches nothing beside a page opened from disk; the one-file game needs nothing.
