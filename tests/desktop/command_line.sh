@@ -39,7 +39,24 @@ refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
 refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
 refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
+# With no display at all, the toolkit still takes its own options first (offscreen), so what
+# is left is refused for what it is, and a command line without fault finds no display.
+refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -qwindowtitle x -fullscreen
+err=$("${nodisplay[@]}" "$game" -qwindowtitle x 2>&1 >/dev/null)
+rc=$?
+[[ $rc == 1 && $err == "sorori-maze: cannot open a window: no graphical display is available" ]] ||
+  fail "-qwindowtitle x without a display: status $rc, $err"
 echo "unknown options and arguments: one line, status 2"
+
+# A value of the toolkit's option that looks like the game's is the toolkit's: the game
+# plays (a replayed close ends it) and prints no help.
+scn=$(mktemp)
+printf 'wait 40\nmove 4920 3960\nwait 16\nclose\n' >"$scn"
+out=$("${nodisplay[@]}" timeout 20 "$game" -platform offscreen -qwindowtitle --help --replay "$scn" 2>/dev/null)
+rc=$?
+rm -f "$scn"
+[[ $rc == 0 && -z $out ]] || fail "-qwindowtitle --help: status $rc, stdout: ${out:0:80}"
+echo "a toolkit option's value is the toolkit's: ok"
 
 # The toolkit's own options: -platform chooses the platform, -display the X server.
 "${nodisplay[@]}" "$game" -platform offscreen >/dev/null 2>&1 &
