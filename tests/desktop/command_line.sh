@@ -22,6 +22,16 @@ for opt in --help --version "-platform offscreen --help" "-qwindowtitle x --vers
 done
 echo "--help, --version: printed, status 0, no display needed"
 
+# The manual page's options, each in --help.
+help=$("${nodisplay[@]}" "$game" --help)
+page="$(dirname "${BASH_SOURCE[0]}")/../../desktop/sorori-maze.6.in"
+options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -E '^\.B[IR]? ' | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g' | sort -u)
+[[ -n $options ]] || fail "no options found in $page"
+for option in $options; do
+  [[ $help == *"  $option"* ]] || fail "the manual page names $option, --help does not"
+done
+echo "--help names every option of the manual page: $(echo $options)"
+
 # Refused: status 2, exactly one line on stderr naming the argument, nothing on stdout.
 refused() {
   local want=$1; shift

@@ -71,7 +71,7 @@ for page in "$man"/sorori-script.6.in; do
   out=$("$driver" --help)
   while read -r option; do
     [[ $out == *"$option"* ]] || { echo "FAIL: $(basename "$page") names $option, --help does not"; fail=1; }
-  done < <(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -E '^\.BI? ' | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g')
+  done < <(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -E '^\.B[IR]? ' | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g')
 done
 echo "--help of every tool, and the manual page's options: checked"
 exit $fail
