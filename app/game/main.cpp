@@ -202,8 +202,6 @@ int main(int argc, char** argv) {
   sorori::OutsideEndings endings;
   rt::qt::installFontSubstitutes();
   std::optional<QApplication> app;
-  // While the application object is made, Qt's complaints about a missing or unusable
-  // display are replaced by our one line.
   const auto makeApplication = [&](int& count, char** values) {
     rt::qt::prepareWindowSystem();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
@@ -226,7 +224,16 @@ int main(int argc, char** argv) {
   const std::optional<sorori::ReplayScript> replay = replayScript(commandLine);
   std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
   if (!displayNamed) noDisplay();
-  if (!app) makeApplication(argc, argv);
+  if (!app) {
+    makeApplication(argc, argv);
+    // Qt may still have taken an argument the game read as a value of its own
+    // (`--record -style`): what is left must still be the same command line.
+    const sorori::CommandLine left = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
+    if (left.values != commandLine.values) {
+      understood(left);
+      refuse("the window system took arguments the game read as its own");
+    }
+  }
   rt::qt::tuneWindowSystemConnection();
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));

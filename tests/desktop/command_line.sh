@@ -49,6 +49,9 @@ refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
 refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
 refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
+# What the toolkit takes is not the game's, even where the game first read it as a value.
+refused "option '--record' needs a FILE" env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+  timeout 20 "$game" --record -reverse
 # With no display at all, the toolkit still takes its own options first (offscreen), so what
 # is left is refused for what it is, and a command line without fault finds no display.
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -qwindowtitle x -fullscreen
