@@ -1,6 +1,7 @@
 // sorori-script: runs a scenario against the game, headless, on a virtual clock.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <istream>
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   if (const auto stop = sorori::cli::parse(app, argc, argv, [](const CLI::ParseError&) { return usage(); })) {
     return *stop;
   }
+  // CLI11 takes "-5" or "---x" for an argument; a name that starts with a dash is the
+  // script's only after "--".
+  const bool afterDashes = std::find(argv + 1, argv + argc, std::string_view("--")) != argv + argc;
+  if (path.size() > 1 && path[0] == '-' && !afterDashes) return usage();
   if (app.count("--summary")) return sorori::summaryCommand(summary.c_str(), std::cout, std::cerr);
 
   int fd = STDIN_FILENO;
