@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   app.add_option("--summary", summary, "play SCRIPT and print one line for each run on the course")
       ->type_name("SCRIPT")
       ->excludes(script);
-  if (const auto stop = sorori::cli::parse(app, argc, argv, [](const CLI::ParseError&) { return usage(); })) {
+  if (const auto stop = sorori::cli::parse(app, argc, argv, [](const CLI::ParseError&) { return usage(); },
+                                           sorori::kExitWriteFault)) {
     return *stop;
   }
   // CLI11 takes "-5" or "---x" for an argument; a name that starts with a dash is the

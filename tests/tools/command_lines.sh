@@ -69,6 +69,15 @@ for tool in "$driver" "$planner" "$storm" "$howto" $procbench; do
 done
 rm -f "${TMPDIR:-/tmp}/cl.$$"
 
+# --help onto a full disk: a failed write, in the tool's status for one, never 0.
+for row in "3@$driver" "1@$planner" "3@$storm" "1@$howto"; do
+  IFS='@' read -r want tool <<<"$row"
+  err=$("$tool" --help 2>&1 >/dev/full)
+  status=$?
+  [[ $status == "$want" && $err == "$(basename "$tool"): cannot write the help to standard output" ]] ||
+    { echo "FAIL: $(basename "$tool") --help >/dev/full: status $status (want $want): $err"; fail=1; }
+done
+
 # The manual page's options, each in --help.
 for page in "$man"/sorori-script.6.in; do
   out=$("$driver" --help)

@@ -88,16 +88,18 @@ bool wholeNumber(std::string_view s, T& out, T max = std::numeric_limits<T>::max
 }
 
 // Parses the command line into `app`. Returns the status to end with when the tool should
-// stop now: 0 after printing the help on standard output, or what `refuse` returns for a
-// command line CLI11 did not accept (it writes the tool's own words for it). Returns
-// nothing when the tool should go on.
+// stop now: 0 after printing the help on standard output (`cannotWrite`, the tool's status
+// for output it could not write, when that failed), or what `refuse` returns for a command
+// line CLI11 did not accept (it writes the tool's own words for it). Returns nothing when
+// the tool should go on.
 inline std::optional<int> parse(CLI::App& app, int argc, const char* const* argv,
-                                const std::function<int(const CLI::ParseError&)>& refuse) {
+                                const std::function<int(const CLI::ParseError&)>& refuse, int cannotWrite = 1) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help() << std::flush;
-    return 0;
+    if (std::cout << app.help() << std::flush) return 0;
+    std::cerr << app.get_name() << ": cannot write the help to standard output\n";
+    return cannotWrite;
   } catch (const CLI::ParseError& e) {
     return refuse(e);
   }

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   // What is not the storm's is named in its own words.
   app.allow_extras();
-  if (const auto stop = sorori::cli::parse(app, argc, argv, refused)) return *stop;
+  if (const auto stop = sorori::cli::parse(app, argc, argv, refused, 3)) return *stop;
   if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
     return usage("unknown option " + shownName(extra.front()));
   }
