@@ -56,10 +56,10 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   switch (cl.action) {
     case sorori::CommandLine::Action::Help:
       std::fputs(sorori::usageText(sorori::kProgramName, sorori::gameOptions()).c_str(), stdout);
-      std::exit(0);
+      std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Version:
       std::fputs(sorori::versionText().c_str(), stdout);
-      std::exit(0);
+      std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Refuse:
       std::fprintf(stderr, "sorori-maze: %s (try 'sorori-maze --help')\n", cl.error.c_str());
       std::exit(2);

@@ -21,6 +21,11 @@ for opt in --help --version "-platform offscreen --help" "-qwindowtitle x --vers
   esac
 done
 echo "--help, --version: printed, status 0, no display needed"
+for opt in --help --version; do
+  "${nodisplay[@]}" "$game" $opt >/dev/full 2>/dev/null
+  rc=$?
+  [[ $rc == 3 ]] || fail "$opt onto a full disk: exit status $rc, want 3 (the status of a failed write)"
+done
 
 # The manual page's options, each in --help.
 help=$("${nodisplay[@]}" "$game" --help)
