@@ -6,6 +6,10 @@
 set -u
 driver=$1 planner=$2 storm=$3 howto=$4 man=$5 procbench=${6:-}
 fail=0
+# A tool that took a wrong argument for a name would write there: in a folder of our own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
 usage_driver="usage: sorori-script [SCRIPT | -]   (reads standard input without SCRIPT or with -)"
 usage_storm="usage: sorori-storm [--seed N] [--events N] [--plan SCRIPT] [--script FILE]"
 
