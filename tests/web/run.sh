@@ -64,6 +64,8 @@ done
 printf 'dump\n' >"$work/in.scn"
 same "a file that cannot be opened" /dev/null "$work/no such file.scn"
 same "two files" /dev/null "$work/in.scn" "$work/in.scn"
+same "an unknown option" /dev/null --no-such-option
+same "the help" /dev/null --help
 
 echo "tests/web: driver $passed passed, $failed failed"
 
