@@ -48,6 +48,7 @@
     const margin = Math.max(2, Math.min(24, Math.floor(Math.min(vw, vh) / 40)));
     // The line below is as wide as the window allows, wrapping only when it must.
     howto.style.maxWidth = `${Math.max(0, vw - 2 * margin)}px`;
+    runs.style.maxWidth = howto.style.maxWidth;
     const apply = (s) => {
       if (host && host.module && !host.stopped) {
         host.setScale(s);
@@ -115,7 +116,7 @@
   };
 
   window.addEventListener('resize', () => fit());
-  // The run controls below the window come and go and change their height: fit again.
+  // The run controls below the window open and close and change their height: fit again.
   new ResizeObserver(() => fit()).observe(runs);
   fit();
   try {
@@ -139,7 +140,7 @@
       fit(true);
     };
     again.addEventListener('click', start);
-    // The run controls beside the canvas (runs.js): the first start plays a #run= link.
+    // The run controls below the window (runs.js): the first start plays a #run= link.
     await new SororiRuns(module, start, runs, canvas.parentElement).begin();
   } catch (err) {
     const why = String((err && err.message) || err);

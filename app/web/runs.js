@@ -65,7 +65,7 @@ class SororiRuns {
     this.message = el('p', {id: 'runs-message', className: 'runs-message', role: 'status'});
     const row = (label, ...items) => el('div', {className: 'runs-row'}, el('span', {className: 'runs-label', textContent: label}), ...items);
     this.root.append(
-      el('h2', {textContent: 'ランの記録'}),
+      el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}),
       row('最後のラン', this.lastInfo, this.saveLast, this.shareLast),
       row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest),
       row('ランのファイル', button('runs-watch-file', 'ファイルを見る…', () => this.choose('watch')),
@@ -89,8 +89,11 @@ class SororiRuns {
     this.ghost = arrow('runs-ghost', true);
   }
 
-  // Says `text` below the controls; `bad` for what went wrong.
+  // Says `text` below the controls; `bad` for what went wrong. The controls fold into one
+  // line below the window until the player opens them or something goes wrong.
   tell(text, bad = false) {
+    // What went wrong is seen: the controls open, and the page fits the game around them.
+    if (bad) this.root.open = true;
     this.message.textContent = text;
     this.message.classList.toggle('runs-bad', bad);
     this.message.dataset.kind = bad ? 'bad' : 'note';

@@ -36,7 +36,7 @@ TWIPS_PER_PIXEL = 15
 TICK_MS = 16
 # A browser window in which the page shows the game at scale 1, so that its canvas can be
 # held pixel for pixel against the window host's renders.
-WINDOW = (701, 720)
+WINDOW = (701, 780)
 # How much earlier than its time a touch is sent (seconds).
 TOUCH_LEAD = 0.016
 

@@ -122,6 +122,12 @@ class Runs(Session):
 
     def press(self, ident):
         """A real click on the page's control `ident`."""
+        # The pointer off the canvas first: a fit the page held while it was there happens now.
+        # The controls fold into one line until opened; the page fits itself around them.
+        self.browser.mouse("mouseMoved", 1, 1)
+        self.value("document.getElementById('runs').open = true")
+        self.frame_settled()
+        self.origin = None
         r = self.value(f"""(() => {{ const b = document.getElementById({json.dumps(ident)});
             if (!b || b.disabled) return null; b.scrollIntoView({{block: 'nearest'}});
             const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; }})()""")
@@ -193,7 +199,9 @@ def run(site, script, game, scenario_dir, shot_dir):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/"
 
-    browser = Chromium(window=(760, 900))
+    # Narrow enough that the page shows the game at scale 1 whether the run controls are
+    # folded or open; opening them moves the window up (press() forgets where it was).
+    browser = Chromium(window=(701, 1000))
     s = Runs(browser, shot_dir, downloads)
     sizes = {}
     win_s, why = summary_seconds(script, win)
