@@ -21,7 +21,7 @@
 
 #include "runtime/qt/control_images.h"
 #include "runtime/qt/destroyed_window_watch.h"
-#include "runtime/qt/pixel_grid.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/qt/window_system.h"
 
@@ -137,8 +137,8 @@ class QtHost::Window : public QWidget {
 
  private:
   // The logical pixel under a pointer position, by the pixel rule the renderer draws by.
-  int pixelX(const QPointF& pos) const { return logicalOfPosition(pos.x(), devicePixelRatio()); }
-  int pixelY(const QPointF& pos) const { return logicalOfPosition(pos.y(), devicePixelRatio()); }
+  int pixelX(const QPointF& pos) const { return draw::logicalOfPosition(pos.x(), devicePixelRatio()); }
+  int pixelY(const QPointF& pos) const { return draw::logicalOfPosition(pos.y(), devicePixelRatio()); }
 
   QtHost& host_;
 };

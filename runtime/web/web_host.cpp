@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/web/web_renderer.h"
+#include "runtime/draw/paint_form.h"
 
 namespace rt::web {
 

@@ -7,10 +7,15 @@
 
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
-#include "runtime/web/canvas.h"
-#include "runtime/web/pixel_grid.h"
+#include "runtime/draw/canvas.h"
+#include "runtime/draw/pixel_grid.h"
 
 namespace rt::web {
+
+// The page draws with the runtime's one renderer and pixel rule (runtime/draw).
+using draw::Canvas;
+using draw::DeviceRect;
+using draw::PixelGrid;
 
 // What the page around the canvas shows of the form on view, and its end.
 class Page {

@@ -40,7 +40,7 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/control_images.h"
 #include "runtime/qt/renderer.h"
-#include "runtime/web/web_renderer.h"
+#include "runtime/draw/paint_form.h"
 
 namespace {
 
@@ -76,24 +76,24 @@ std::string kindName(rt::ControlKind k) {
 }
 
 // A canvas that writes down every call made on it, one line each.
-class CanvasLog : public rt::web::Canvas {
+class CanvasLog : public rt::draw::Canvas {
  public:
   explicit CanvasLog(std::ostream& out) : out_(out) {}
-  void clip(const rt::web::DeviceRect& r) override { out_ << "clip " << rect(r) << '\n'; }
+  void clip(const rt::draw::DeviceRect& r) override { out_ << "clip " << rect(r) << '\n'; }
   void unclip() override { out_ << "unclip\n"; }
-  void fill(const rt::web::DeviceRect& r, rt::Colour c) override { out_ << "fill " << rect(r) << ' ' << c << '\n'; }
-  void text(const rt::web::TextRun& t) override {
+  void fill(const rt::draw::DeviceRect& r, rt::Colour c) override { out_ << "fill " << rect(r) << ' ' << c << '\n'; }
+  void text(const rt::draw::TextRun& t) override {
     out_ << "text " << rect(t.box) << ' ' << jsonString(t.text) << ' ' << t.pixelSize << ' ' << t.weight << ' '
          << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.condense << '\n';
   }
-  void picture(const rt::web::DeviceRect& r, const rt::Picture& p, bool smooth) override {
+  void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     out_ << "picture " << rect(r) << ' ' << jsonString(p.resource) << ' ' << p.width << 'x' << p.height << ' '
          << p.argb.size() << ' ' << smooth << '\n';
   }
   void prepare(const rt::Picture& p) override { out_ << "prepare " << jsonString(p.resource) << '\n'; }
 
  private:
-  static std::string rect(const rt::web::DeviceRect& r) {
+  static std::string rect(const rt::draw::DeviceRect& r) {
     return std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h);
   }
   std::ostream& out_;
@@ -133,10 +133,12 @@ void repaintQt(QImage& img, const rt::Form& form, const std::vector<rt::Rect>& d
   rt::qt::paintForm(p, form, region, &images);
 }
 
-// Repaints `damage` (twips) of `form` on `canvas` as the page does, one area each.
-void repaintWeb(rt::web::Canvas& canvas, const rt::Form& form, const rt::web::PixelGrid& grid,
+// Repaints `damage` (twips) of `form` on `canvas` as the page does, one area each, within
+// the client area.
+void repaintWeb(rt::draw::Canvas& canvas, const rt::Form& form, const rt::draw::PixelGrid& grid,
                 const std::vector<rt::Rect>& damage) {
-  for (const rt::Rect& r : damage) rt::web::paintForm(canvas, form, grid, grid.damage(r));
+  const rt::draw::DeviceRect client = rt::draw::clientRect(form, grid);
+  for (const rt::Rect& r : damage) rt::draw::paintForm(canvas, form, grid, grid.damage(r).intersected(client));
 }
 
 void savePng(const QImage& img, const std::string& path) {
@@ -180,8 +182,8 @@ class Recorder {
     savePng(parts, base + "-parts.png");
     std::ofstream log(base + ".canvas");
     CanvasLog canvas(log);
-    const rt::web::PixelGrid grid(ratio);
-    rt::web::paintForm(canvas, form, grid, rt::web::clientRect(form, grid));
+    const rt::draw::PixelGrid grid(ratio);
+    rt::draw::paintForm(canvas, form, grid, rt::draw::clientRect(form, grid));
     log << "-- damage\n";
     repaintWeb(canvas, form, grid, damage);
     if (!log) throw std::runtime_error("cannot write " + base + ".canvas");
@@ -220,7 +222,7 @@ class Recorder {
       for (std::size_t i = 0; i < ratios_.size(); ++i) {
         repaintQt(windows[i]->image, course, host.damage, windows[i]->images);
         windows[i]->log << "-- tick " << tick << '\n';
-        repaintWeb(windows[i]->canvas, course, rt::web::PixelGrid(ratios_[i]), host.damage);
+        repaintWeb(windows[i]->canvas, course, rt::draw::PixelGrid(ratios_[i]), host.damage);
       }
     }
     for (std::size_t i = 0; i < ratios_.size(); ++i) {
