@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace rt::draw {
 
@@ -156,20 +157,49 @@ DeviceRect clientRect(const Form& form, const PixelGrid& grid) {
 }
 
 void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area) {
-  if (area.empty()) return;
-  canvas.clip(area);
-  const DeviceRect background = area.intersected(clientRect(form, grid));
-  if (!background.empty()) canvas.fill(background, form.BackColor);
-  const bool looks = canvas.keepsLooks();
+  paintForm(canvas, form, grid, std::span<const DeviceRect>(&area, 1), Pieces::Each);
+}
+
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
+               Pieces pieces) {
+  DeviceRect bounds;
+  for (const DeviceRect& piece : area) bounds = bounds.united(piece);
+  if (bounds.empty()) return;
+  // The visible controls that touch the area, and where they stand.
+  struct Drawn {
+    const Control* control;
+    DeviceRect rect;
+  };
+  std::vector<Drawn> drawn;
+  drawn.reserve(form.paintOrder().size());
   for (const Control* c : form.paintOrder()) {
     if (!c->Visible) continue;
     const DeviceRect r = grid.rect(c->bounds());
-    if (!r.intersects(area)) continue;
-    const Drawing drawing(form, *c, grid);
-    if (looks && hasALook(*c) && canvas.copyLook(lookOf(form, *c, grid, r), r, drawing)) continue;
-    drawing.draw(canvas, r);
+    if (!r.intersects(bounds)) continue;
+    if (area.size() == 1 || std::any_of(area.begin(), area.end(), [&](const DeviceRect& p) { return p.intersects(r); }))
+      drawn.push_back({c, r});
   }
-  canvas.unclip();
+  const DeviceRect client = clientRect(form, grid);
+  const bool looks = canvas.keepsLooks();
+  const auto paint = [&](const DeviceRect& clip) {
+    canvas.clip(clip);
+    const DeviceRect background = clip.intersected(client);
+    if (!background.empty()) canvas.fill(background, form.BackColor);
+    for (const auto& [c, r] : drawn) {
+      if (!r.intersects(clip)) continue;
+      const Drawing drawing(form, *c, grid);
+      if (looks && hasALook(*c) && canvas.copyLook(lookOf(form, *c, grid, r), r, drawing)) continue;
+      drawing.draw(canvas, r);
+    }
+    canvas.unclip();
+  };
+  if (pieces == Pieces::Together) {
+    paint(bounds);
+  } else {
+    for (const DeviceRect& piece : area) {
+      if (!piece.empty()) paint(piece);
+    }
+  }
 }
 
 }  // namespace rt::draw

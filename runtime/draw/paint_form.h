@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "runtime/design.h"
 #include "runtime/draw/canvas.h"
 #include "runtime/draw/pixel_grid.h"
@@ -21,6 +23,17 @@ namespace rt::draw {
 // opaque labels with more to them than a flat fill are offered to the canvas as looks
 // (Canvas::copyLook) before they are drawn in place.
 void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area);
+
+// How an area of several rectangles is drawn.
+enum class Pieces {
+  Each,      // rectangle by rectangle, each clipped to itself
+  Together,  // in one go, clipped to the rectangle around them all: the controls that
+             // touch any of them, for a canvas clipped to them already
+};
+
+// The same for an area of several rectangles, the controls found once for all of them.
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
+               Pieces pieces);
 
 // The device pixels of the client area of `form`.
 DeviceRect clientRect(const Form& form, const PixelGrid& grid);

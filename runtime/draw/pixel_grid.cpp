@@ -57,6 +57,8 @@ int PixelGrid::twipsAt(int i) const {
 int PixelGrid::devicePixelAt(double css) const { return static_cast<int>(std::floor(css * ratio_)); }
 
 int PixelGrid::edge(int twips) const {
+  // At ratio 1 both kinds of points are 15i + 7, and the edge is the nearest pixel.
+  if (ratio_ == 1.0) return toPixel(twips);
   if (points_ == PixelPoints::DesignPixels) return physicalEdge(toPixel(twips), ratio_);
   // Start from the exact answer of the real-number rule, then settle it against twipsAt
   // itself, so that drawing and hit-testing can never disagree by a rounding.
@@ -80,8 +82,10 @@ DeviceRect PixelGrid::damage(const Rect& t) const {
 
 int PixelGrid::line() const { return std::max(1, static_cast<int>(std::lround(ratio_))); }
 
+// At ratio 1 a design pixel is one device pixel whatever the points, and lines and insets
+// are whole pixels: the rule for pixel centres gives them.
 PixelGrid::Sides PixelGrid::lines(const DeviceRect& r) const {
-  if (points_ == PixelPoints::DesignPixels) {
+  if (points_ == PixelPoints::DesignPixels && ratio_ != 1.0) {
     // Each line is its design pixel's own device pixels, one or more by where it falls.
     const int x0 = logicalOfPhysical(r.x, ratio_), x1 = logicalOfPhysical(r.right(), ratio_);
     const int y0 = logicalOfPhysical(r.y, ratio_), y1 = logicalOfPhysical(r.bottom(), ratio_);
@@ -93,7 +97,7 @@ PixelGrid::Sides PixelGrid::lines(const DeviceRect& r) const {
 }
 
 DeviceRect PixelGrid::inset(const DeviceRect& r, int n) const {
-  if (points_ == PixelPoints::DesignPixels) {
+  if (points_ == PixelPoints::DesignPixels && ratio_ != 1.0) {
     const int x0 = physicalEdge(logicalOfPhysical(r.x, ratio_) + n, ratio_);
     const int x1 = physicalEdge(logicalOfPhysical(r.right(), ratio_) - n, ratio_);
     const int y0 = physicalEdge(logicalOfPhysical(r.y, ratio_) + n, ratio_);

@@ -1,6 +1,7 @@
 #include "runtime/qt/renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -80,15 +81,21 @@ void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages
     const draw::DeviceRect client = draw::clientRect(form, grid);
     const int m = grid.line();
     draw::paintForm(canvas, form, grid, {client.x - m, client.y - m, client.w + 2 * m, client.h + 2 * m});
-  } else if (canvas.onePixelPerPixel()) {
-    // Piece by piece, each clipped to its own rectangle: fills and copies then run over
-    // that rectangle alone, not span by span through the clip of the whole area.
-    for (const QRect& piece : area) draw::paintForm(canvas, form, grid, canvas.device(piece));
   } else {
-    // Where logical rectangles do not clip to whole device pixels, in one go through the
-    // caller's clip. A control one logical pixel off the area can still own device pixels
-    // inside that clip.
-    draw::paintForm(canvas, form, grid, canvas.device(area.boundingRect().adjusted(-1, -1, 1, 1)));
+    std::vector<draw::DeviceRect> pieces;
+    pieces.reserve(static_cast<std::size_t>(area.rectCount()));
+    if (canvas.onePixelPerPixel()) {
+      // Piece by piece, each clipped to its own rectangle: fills and copies then run over
+      // that rectangle alone, not span by span through the clip of the whole area.
+      for (const QRect& piece : area) pieces.push_back(canvas.device(piece));
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Each);
+    } else {
+      // Where logical rectangles do not clip to whole device pixels, in one go through the
+      // caller's clip. A control one logical pixel off the area can still own device
+      // pixels inside that clip.
+      for (const QRect& piece : area) pieces.push_back(canvas.device(piece.adjusted(-1, -1, 1, 1)));
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Together);
+    }
   }
 }
 
