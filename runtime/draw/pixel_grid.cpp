@@ -48,7 +48,7 @@ bool PixelGrid::wholeRatio() const { return ratio_ == std::floor(ratio_); }
 
 int PixelGrid::twipsAt(int i) const {
   if (points_ == PixelPoints::DesignPixels) {
-    return logicalOfPhysical(i, ratio_) * kTwipsPerPixel + kTwipsPerPixel / 2;
+    return twipOfDesignPixel(logicalOfPhysical(i, ratio_));
   }
   // The centre of device pixel i lies (i + 1/2) / ratio design pixels from the edge.
   return static_cast<int>(std::floor((2.0 * i + 1.0) * kTwipsPerPixel / (2.0 * ratio_)));

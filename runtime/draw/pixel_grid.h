@@ -107,6 +107,9 @@ class PixelGrid {
   PixelPoints points_;
 };
 
+// The twip a design pixel stands for: its middle one, 15x + 7.
+constexpr int twipOfDesignPixel(int x) { return x * kTwipsPerPixel + kTwipsPerPixel / 2; }
+
 // The design pixel of device pixel `p` at `ratio` (PixelPoints::DesignPixels).
 int logicalOfPhysical(int p, double ratio);
 

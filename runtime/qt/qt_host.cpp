@@ -162,14 +162,13 @@ QtHost::QtHost(Clock clock)
 QtHost::~QtHost() = default;
 
 void QtHost::attach(Runtime& runtime) {
-  runtime_ = &runtime;
   originNs_ = clock_();
-  logical_.emplace(runtime, now());
+  core_.attach(runtime, now());
 }
 
 int QtHost::exec() {
   schedule();
-  if (ended_) return 0;
+  if (core_.ended()) return 0;
   return QCoreApplication::exec();
 }
 
@@ -178,10 +177,9 @@ QWidget& QtHost::window() const { return *window_; }
 // ---------------------------------------------------------------- time
 
 bool QtHost::catchUp() {
-  if (!runtime_ || ended_) return false;
+  if (!core_.runtime() || core_.ended()) return false;
   if (playing_) playDue();
-  logical_->catchUp(now(), hold());
-  return !ended_;
+  return core_.catchUp(now(), hold());
 }
 
 std::optional<std::int64_t> QtHost::hold() const {
@@ -190,13 +188,13 @@ std::optional<std::int64_t> QtHost::hold() const {
 }
 
 void QtHost::playDue() {
-  while (!script_.empty() && !ended_) {
+  while (!script_.empty() && !core_.ended()) {
     const std::int64_t t = script_.front().t;
-    logical_->catchUp(now(), t);
-    if (runtime_->now() < t) return;  // not due yet (or a stall was just taken out)
+    core_.clock()->catchUp(now(), t);
+    if (core_.runtime()->now() < t) return;  // not due yet (or a stall was just taken out)
     ScriptedInput next = std::move(script_.front());
     script_.pop_front();
-    next.deliver(*runtime_);
+    next.deliver(*core_.runtime());
   }
 }
 
@@ -209,19 +207,19 @@ void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
 }
 
 void QtHost::schedule() {
-  if (!runtime_ || ended_) {
+  if (!core_.runtime() || core_.ended()) {
     timer_.stop();
     return;
   }
-  std::optional<std::int64_t> wake = logical_->nextWake();
+  std::optional<std::int64_t> wake = core_.clock()->nextWake();
   if (const auto h = hold()) {
     // A scenario plays: wake for a tick before its next input, else for that input; at
     // its end, for nothing more.
-    const auto due = runtime_->nextDeadline();
+    const auto due = core_.runtime()->nextDeadline();
     std::optional<std::int64_t> at;
     if (due && *due <= *h) at = due;
     if (!script_.empty() && !at) at = h;
-    wake = at ? std::optional(logical_->realTime(*at)) : std::nullopt;
+    wake = at ? std::optional(core_.clock()->realTime(*at)) : std::nullopt;
   }
   if (!wake) {
     timer_.stop();
@@ -239,56 +237,47 @@ void QtHost::tick() {
 // ---------------------------------------------------------------- input
 
 namespace {
-// The twip a logical pixel stands for in hit-testing: its middle one. The renderer rounds
-// control edges to the nearest pixel, so it draws a pixel as part of a control exactly
-// when this twip lies inside the control.
-int twipOf(int pixel) { return pixel * kTwipsPerPixel + kTwipsPerPixel / 2; }
+// The twip a logical pixel stands for in hit-testing, by the pixel rule the renderer
+// draws by: a pixel is drawn as part of a control exactly when this twip lies inside it.
+int twipOf(int pixel) { return draw::twipOfDesignPixel(pixel); }
 }  // namespace
 
 void QtHost::mouseMoved(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  runtime_->mouseMove(twipOf(x), twipOf(y));
+  core_.move(twipOf(x), twipOf(y));
   schedule();
-}
-
-void QtHost::cursorAt(int x, int y) {
-  // A button counts where it goes down or up, even if no move reported that spot yet.
-  const int tx = twipOf(x), ty = twipOf(y);
-  if (!runtime_->cursorInside() || runtime_->cursorX() != tx || runtime_->cursorY() != ty) runtime_->mouseMove(tx, ty);
 }
 
 void QtHost::mousePressed(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  cursorAt(x, y);
-  runtime_->mousePress();
+  core_.press(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  cursorAt(x, y);
-  runtime_->mouseRelease();
+  core_.release(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  runtime_->mouseLeave();
+  core_.leave();
   schedule();
 }
 
 void QtHost::resizedByUser(int width, int height) {
-  if (!runtime_ || ended_ || !form_) return;
-  if (runtime_->handling()) {
+  if (!core_.runtime() || core_.ended() || !core_.form()) return;
+  if (core_.runtime()->handling()) {
     // Qt reports the window's own resizes from inside the handler that sized it (the size
     // rule), and a window system may slip an older size in between: the report is taken
     // once the handlers are done, at the size the window has by then.
-    runtime_->whenIdle([this] {
-      if (!ended_) resizedByUser(window_->width(), window_->height());
+    core_.runtime()->whenIdle([this] {
+      if (!core_.ended()) resizedByUser(window_->width(), window_->height());
     });
     return;
   }
@@ -305,7 +294,7 @@ void QtHost::resizedByUser(int width, int height) {
   }
   if (playing_) return;  // a scenario plays: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
-  if (size == clientPixels(*form_)) {
+  if (size == clientPixels(*core_.form())) {
     refusedSize_ = QSize();
     return;
   }
@@ -314,14 +303,14 @@ void QtHost::resizedByUser(int width, int height) {
   if (size == refusedSize_) return;
   refusedSize_ = size;
   catchUp();
-  runtime_->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
-  if (form_ && clientPixels(*form_) == size) refusedSize_ = QSize();  // taken
+  core_.runtime()->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
+  if (core_.form() && clientPixels(*core_.form()) == size) refusedSize_ = QSize();  // taken
   schedule();
 }
 
 void QtHost::closedByUser() {
   if (!catchUp()) return;
-  runtime_->userClose();
+  core_.runtime()->userClose();
   schedule();
 }
 
@@ -329,8 +318,8 @@ void QtHost::closedByUser() {
 // by the close command, and the program, having no window left, ends.
 void QtHost::destroyedFromOutside() {
   if (!catchUp()) return;
-  runtime_->userClose();
-  if (!ended_) runtime_->End();
+  core_.runtime()->userClose();
+  if (!core_.ended()) core_.runtime()->End();
 }
 
 // ---------------------------------------------------------------- Host
@@ -357,16 +346,16 @@ void QtHost::adoptForm(Form& form) {
 QSize QtHost::sizeBound() const {
   QSize bound(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   if (const QScreen* screen = window_->screen()) bound = screen->availableGeometry().size();
-  return form_ ? bound.expandedTo(clientPixels(*form_)) : bound;
+  return core_.form() ? bound.expandedTo(clientPixels(*core_.form())) : bound;
 }
 
 void QtHost::fitClientArea() {
-  if (!form_) return;
-  const QSize size = clientPixels(*form_);
+  if (!core_.form()) return;
+  const QSize size = clientPixels(*core_.form());
   // The window system learns which sizes the form takes: a fixed form only its own, so
   // no resize handle, maximise or fullscreen is offered; a sizable one up to the bound.
   // The hints change in place with the form on view.
-  const bool fixed = form_->border() == FormBorder::Fixed;
+  const bool fixed = core_.form()->border() == FormBorder::Fixed;
   const QSize least = fixed ? size : QSize(0, 0);
   const QSize most = fixed ? size : sizeBound();
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
@@ -398,44 +387,40 @@ void QtHost::keepFixedState() {
   // A window manager may still maximise or fullscreen a window whose size is fixed (some
   // offer fullscreen to any window): a fixed form declines both, and the window goes
   // back where and how large it was.
-  if (!form_ || form_->border() != FormBorder::Fixed) return;
+  if (!core_.form() || core_.form()->border() != FormBorder::Fixed) return;
   const Qt::WindowStates state = window_->windowState();
   const Qt::WindowStates declined = Qt::WindowMaximized | Qt::WindowFullScreen;
   if (state & declined) window_->setWindowState(state & ~declined);
 }
 
 void QtHost::formShown(Form& form) {
-  if (ended_) return;
   // The next screen takes over the same window in place.
-  form_ = &form;
+  if (!core_.shown(form)) return;
   adoptForm(form);
   if (!window_->isVisible()) window_->show();
   schedule();
 }
 
 void QtHost::formUnloaded(Form& form) {
-  if (form_ != &form) return;
-  form_ = runtime_ ? runtime_->currentForm() : nullptr;
-  if (form_) adoptForm(*form_);
+  if (core_.unloaded(form)) adoptForm(*core_.form());
 }
 
 void QtHost::formResized(Form& form) {
-  if (&form == form_) fitClientArea();
+  if (core_.onView(form)) fitClientArea();
 }
 
 void QtHost::formCaptionChanged(Form& form) {
-  if (&form == form_) window_->setWindowTitle(QString::fromStdString(form.Caption));
+  if (core_.onView(form)) window_->setWindowTitle(QString::fromStdString(form.Caption));
 }
 
 void QtHost::invalidate(Form& form, const Rect& r) {
-  if (&form == form_) damageWindow(damageRect(r));
+  if (core_.onView(form)) damageWindow(damageRect(r));
 }
 
 void QtHost::programEnded() {
-  ended_ = true;
+  core_.end();
   timer_.stop();
   frameTimer_.stop();
-  form_ = nullptr;
   window_->hide();
   QCoreApplication::exit(0);
 }
@@ -474,7 +459,7 @@ void QtHost::requestFrame() {
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
   // it was due. An input, and anything at rest (no tick due by then), goes out at once.
   const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
-  const auto wake = logical_ ? logical_->nextWake() : std::nullopt;
+  const auto wake = core_.clock() ? core_.clock()->nextWake() : std::nullopt;
   const bool tickComing = wake && *wake * kNsPerMs <= fallback;
   if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));
@@ -485,7 +470,7 @@ void QtHost::requestFrame() {
 }
 
 void QtHost::presentFrame() {
-  if (damage_.empty() || ended_) return;
+  if (damage_.empty() || core_.ended()) return;
   QRegion region;
   for (const QRect& r : damage_) region += r;
   damage_.clear();

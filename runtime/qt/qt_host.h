@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QTimer>
 
-#include "runtime/logical_clock.h"
+#include "runtime/host_core.h"
 #include "runtime/runtime.h"
 
 class QWidget;
@@ -55,12 +55,12 @@ class QtHost : public Host {
 
   QWidget& window() const;
   // The form on view in the window, if any.
-  Form* form() const { return form_; }
-  bool ended() const { return ended_; }
+  Form* form() const { return core_.form(); }
+  bool ended() const { return core_.ended(); }
   // Real milliseconds since attach().
   std::int64_t now() const { return nowNs() / 1000000; }
   // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
-  std::int64_t paused() const { return logical_ ? logical_->paused() : 0; }
+  std::int64_t paused() const { return core_.clock() ? core_.clock()->paused() : 0; }
 
   // The largest client area (logical pixels) the window takes, whatever the user or the
   // window system asks: the available area of its screen, and never less than the form
@@ -109,7 +109,6 @@ class QtHost : public Host {
   void mousePressed(int x, int y);
   void mouseReleased(int x, int y);
   void mouseLeft();
-  void cursorAt(int x, int y);
   void resizedByUser(int width, int height);
   void closedByUser();
   void destroyedFromOutside();
@@ -141,9 +140,7 @@ class QtHost : public Host {
   std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
   QTimer timer_;
 
-  Runtime* runtime_ = nullptr;
-  std::optional<LogicalClock> logical_;
-  Form* form_ = nullptr;
+  HostCore core_;
   std::vector<QRect> damage_;  // changed since the last frame went out, logical pixels
   QRegion requested_;          // handed to the window, not yet painted
   QTimer frameTimer_;
@@ -153,7 +150,6 @@ class QtHost : public Host {
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   Picture windowIcon_;  // the icon the window wears
-  bool ended_ = false;
 
   // Delivers the scripted inputs whose time has come.
   void playDue();

@@ -16,81 +16,56 @@ constexpr std::size_t kMaxDamageRects = 24;
 WebHost::WebHost(Canvas& canvas, Page& page, double ratio) : canvas_(canvas), page_(page), grid_(ratio) {}
 
 void WebHost::attach(Runtime& runtime, std::int64_t real) {
-  runtime_ = &runtime;
-  clock_.emplace(runtime, real);
-  form_ = nullptr;
+  core_.attach(runtime, real);
   damage_.clear();
-  ended_ = false;
 }
 
 void WebHost::detach() {
-  runtime_ = nullptr;
-  clock_.reset();
-  form_ = nullptr;
+  core_.detach();
   damage_.clear();
 }
 
 void WebHost::setRatio(double ratio) {
   if (ratio == grid_.ratio()) return;
   grid_ = PixelGrid(ratio);
-  if (form_) adoptForm(*form_);
+  if (core_.form()) adoptForm(*core_.form());
 }
 
 // ---------------------------------------------------------------- time
 
-bool WebHost::catchUp(std::int64_t real) {
-  if (!runtime_ || ended_) return false;
-  clock_->catchUp(real);
-  return !ended_;
-}
-
 std::optional<std::int64_t> WebHost::nextWake() const {
-  if (!runtime_ || ended_) return std::nullopt;
-  return clock_->nextWake();
+  if (!core_.runtime() || core_.ended()) return std::nullopt;
+  return core_.clock()->nextWake();
 }
 
 void WebHost::frame(std::int64_t real) {
-  catchUp(real);
+  core_.catchUp(real);
   paint();
 }
 
 // ---------------------------------------------------------------- input
 
 void WebHost::pointerMove(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
-  const int tx = grid_.twipsAtCss(x), ty = grid_.twipsAtCss(y);
-  // Reports come only when the pointer reaches another point.
-  if (runtime_->cursorInside() && runtime_->cursorX() == tx && runtime_->cursorY() == ty) return;
-  runtime_->mouseMove(tx, ty);
-}
-
-void WebHost::cursorAt(double x, double y) {
-  const int tx = grid_.twipsAtCss(x), ty = grid_.twipsAtCss(y);
-  if (!runtime_->cursorInside() || runtime_->cursorX() != tx || runtime_->cursorY() != ty) runtime_->mouseMove(tx, ty);
+  if (core_.catchUp(real)) core_.move(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerDown(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
-  cursorAt(x, y);
-  if (!ended_) runtime_->mousePress();
+  if (core_.catchUp(real)) core_.press(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerUp(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
-  cursorAt(x, y);
-  if (!ended_) runtime_->mouseRelease();
+  if (core_.catchUp(real)) core_.release(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerLeave(std::int64_t real) {
-  if (!catchUp(real)) return;
-  runtime_->mouseLeave();
+  if (core_.catchUp(real)) core_.leave();
 }
 
 // ---------------------------------------------------------------- drawing
 
 void WebHost::addDamage(DeviceRect r) {
-  if (!form_) return;
-  r = r.intersected(clientRect(*form_, grid_));
+  if (!core_.form()) return;
+  r = r.intersected(clientRect(*core_.form(), grid_));
   if (r.empty()) return;
   // Areas that overlap are drawn as one: each drawn area costs a walk of the controls.
   for (bool merged = true; merged;) {
@@ -113,12 +88,12 @@ void WebHost::addDamage(DeviceRect r) {
 }
 
 void WebHost::repaintAll() {
-  if (form_) addDamage(clientRect(*form_, grid_));
+  if (core_.form()) addDamage(clientRect(*core_.form(), grid_));
 }
 
 void WebHost::paint() {
-  if (form_) {
-    for (const DeviceRect& r : damage_) paintForm(canvas_, *form_, grid_, r);
+  if (const Form* form = core_.form()) {
+    for (const DeviceRect& r : damage_) paintForm(canvas_, *form, grid_, r);
   }
   damage_.clear();
 }
@@ -139,34 +114,29 @@ void WebHost::adoptForm(Form& form) {
 }
 
 void WebHost::formShown(Form& form) {
-  if (ended_) return;
   // The next screen takes over the same canvas in place.
-  form_ = &form;
-  adoptForm(form);
+  if (core_.shown(form)) adoptForm(form);
 }
 
 void WebHost::formUnloaded(Form& form) {
-  if (form_ != &form) return;
-  form_ = runtime_ ? runtime_->currentForm() : nullptr;
-  if (form_) adoptForm(*form_);
+  if (core_.unloaded(form)) adoptForm(*core_.form());
 }
 
 void WebHost::formResized(Form& form) {
   // There is no window to resize: a form that sets its own size gets a canvas to match.
-  if (&form == form_) adoptForm(form);
+  if (core_.onView(form)) adoptForm(form);
 }
 
 void WebHost::formCaptionChanged(Form& form) {
-  if (&form == form_) page_.caption(form.Caption);
+  if (core_.onView(form)) page_.caption(form.Caption);
 }
 
 void WebHost::invalidate(Form& form, const Rect& r) {
-  if (&form == form_) addDamage(grid_.damage(r));
+  if (core_.onView(form)) addDamage(grid_.damage(r));
 }
 
 void WebHost::programEnded() {
-  ended_ = true;
-  form_ = nullptr;
+  core_.end();
   damage_.clear();
   page_.ended();
 }

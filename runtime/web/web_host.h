@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/logical_clock.h"
+#include "runtime/host_core.h"
 #include "runtime/runtime.h"
 #include "runtime/draw/canvas.h"
 #include "runtime/draw/pixel_grid.h"
@@ -70,7 +70,7 @@ class WebHost : public Host {
   void frame(std::int64_t real);
   // A timer's wake-up at real time `real`: the clock is brought up to date; what changed
   // waits for the next frame.
-  void advance(std::int64_t real) { catchUp(real); }
+  void advance(std::int64_t real) { core_.catchUp(real); }
   // Pointer input, in CSS pixels from the canvas's top-left corner (any point, also
   // outside the canvas while a button is held).
   void pointerMove(std::int64_t real, double x, double y);
@@ -87,10 +87,10 @@ class WebHost : public Host {
   // Draw the whole client area again at the next frame (a picture or the font arrived).
   void repaintAll();
 
-  Form* form() const { return form_; }
-  bool ended() const { return ended_; }
+  Form* form() const { return core_.form(); }
+  bool ended() const { return core_.ended(); }
   // Real milliseconds taken out of the runtime's time as pauses so far.
-  std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+  std::int64_t paused() const { return core_.clock() ? core_.clock()->paused() : 0; }
 
   // Host
   void formShown(Form& form) override;
@@ -101,11 +101,8 @@ class WebHost : public Host {
   void programEnded() override;
 
  private:
-  // Brings the runtime's clock up to `real` before an input; false once the program has
-  // ended (or no program is attached).
-  bool catchUp(std::int64_t real);
-  // A button counts where it goes down or up, even if no move reported that spot yet.
-  void cursorAt(double x, double y);
+  // The page's side of showing `form`: its name, caption, icon and canvas size, all of it
+  // to be drawn.
   void adoptForm(Form& form);
   void addDamage(DeviceRect r);
   void paint();
@@ -113,11 +110,8 @@ class WebHost : public Host {
   Canvas& canvas_;
   Page& page_;
   PixelGrid grid_;
-  Runtime* runtime_ = nullptr;
-  std::optional<LogicalClock> clock_;
-  Form* form_ = nullptr;
+  HostCore core_;
   std::vector<DeviceRect> damage_;
-  bool ended_ = false;
 };
 
 }  // namespace rt::web
