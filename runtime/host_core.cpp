@@ -49,21 +49,36 @@ void HostCore::leave() {
   if (runtime_ && !ended_) runtime_->mouseLeave();
 }
 
-bool HostCore::shown(Form& form) {
-  if (ended_) return false;
+void HostCore::formShown(Form& form) {
+  if (ended_) return;
+  // The next screen takes over the same window in place.
   form_ = &form;
-  return true;
+  adopt(form);
+  cameOnView(form);
 }
 
-bool HostCore::unloaded(Form& form) {
-  if (form_ != &form) return false;
+void HostCore::formUnloaded(Form& form) {
+  if (form_ != &form) return;
   form_ = runtime_ ? runtime_->currentForm() : nullptr;
-  return form_ != nullptr;
+  if (form_) adopt(*form_);
 }
 
-void HostCore::end() {
+void HostCore::formResized(Form& form) {
+  if (&form == form_) resized(form);
+}
+
+void HostCore::formCaptionChanged(Form& form) {
+  if (&form == form_) captioned(form);
+}
+
+void HostCore::invalidate(Form& form, const Rect& r) {
+  if (&form == form_) damaged(r);
+}
+
+void HostCore::programEnded() {
   ended_ = true;
   form_ = nullptr;
+  closed();
 }
 
 }  // namespace rt

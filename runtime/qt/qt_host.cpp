@@ -163,12 +163,12 @@ QtHost::~QtHost() = default;
 
 void QtHost::attach(Runtime& runtime) {
   originNs_ = clock_();
-  core_.attach(runtime, now());
+  HostCore::attach(runtime, now());
 }
 
 int QtHost::exec() {
   schedule();
-  if (core_.ended()) return 0;
+  if (ended()) return 0;
   return QCoreApplication::exec();
 }
 
@@ -177,9 +177,9 @@ QWidget& QtHost::window() const { return *window_; }
 // ---------------------------------------------------------------- time
 
 bool QtHost::catchUp() {
-  if (!core_.runtime() || core_.ended()) return false;
+  if (!runtime() || ended()) return false;
   if (playing_) playDue();
-  return core_.catchUp(now(), hold());
+  return HostCore::catchUp(now(), hold());
 }
 
 std::optional<std::int64_t> QtHost::hold() const {
@@ -188,13 +188,13 @@ std::optional<std::int64_t> QtHost::hold() const {
 }
 
 void QtHost::playDue() {
-  while (!script_.empty() && !core_.ended()) {
+  while (!script_.empty() && !ended()) {
     const std::int64_t t = script_.front().t;
-    core_.clock()->catchUp(now(), t);
-    if (core_.runtime()->now() < t) return;  // not due yet (or a stall was just taken out)
+    clock()->catchUp(now(), t);
+    if (runtime()->now() < t) return;  // not due yet (or a stall was just taken out)
     ScriptedInput next = std::move(script_.front());
     script_.pop_front();
-    next.deliver(*core_.runtime());
+    next.deliver(*runtime());
   }
 }
 
@@ -207,19 +207,19 @@ void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
 }
 
 void QtHost::schedule() {
-  if (!core_.runtime() || core_.ended()) {
+  if (!runtime() || ended()) {
     timer_.stop();
     return;
   }
-  std::optional<std::int64_t> wake = core_.clock()->nextWake();
+  std::optional<std::int64_t> wake = clock()->nextWake();
   if (const auto h = hold()) {
     // A scenario plays: wake for a tick before its next input, else for that input; at
     // its end, for nothing more.
-    const auto due = core_.runtime()->nextDeadline();
+    const auto due = runtime()->nextDeadline();
     std::optional<std::int64_t> at;
     if (due && *due <= *h) at = due;
     if (!script_.empty() && !at) at = h;
-    wake = at ? std::optional(core_.clock()->realTime(*at)) : std::nullopt;
+    wake = at ? std::optional(clock()->realTime(*at)) : std::nullopt;
   }
   if (!wake) {
     timer_.stop();
@@ -245,39 +245,39 @@ int twipOf(int pixel) { return draw::twipOfDesignPixel(pixel); }
 void QtHost::mouseMoved(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  core_.move(twipOf(x), twipOf(y));
+  move(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mousePressed(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  core_.press(twipOf(x), twipOf(y));
+  press(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  core_.release(twipOf(x), twipOf(y));
+  release(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  core_.leave();
+  leave();
   schedule();
 }
 
 void QtHost::resizedByUser(int width, int height) {
-  if (!core_.runtime() || core_.ended() || !core_.form()) return;
-  if (core_.runtime()->handling()) {
+  if (!runtime() || ended() || !form()) return;
+  if (runtime()->handling()) {
     // Qt reports the window's own resizes from inside the handler that sized it (the size
     // rule), and a window system may slip an older size in between: the report is taken
     // once the handlers are done, at the size the window has by then.
-    core_.runtime()->whenIdle([this] {
-      if (!core_.ended()) resizedByUser(window_->width(), window_->height());
+    runtime()->whenIdle([this] {
+      if (!ended()) resizedByUser(window_->width(), window_->height());
     });
     return;
   }
@@ -294,7 +294,7 @@ void QtHost::resizedByUser(int width, int height) {
   }
   if (playing_) return;  // a scenario plays: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
-  if (size == clientPixels(*core_.form())) {
+  if (size == clientPixels(*form())) {
     refusedSize_ = QSize();
     return;
   }
@@ -303,14 +303,14 @@ void QtHost::resizedByUser(int width, int height) {
   if (size == refusedSize_) return;
   refusedSize_ = size;
   catchUp();
-  core_.runtime()->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
-  if (core_.form() && clientPixels(*core_.form()) == size) refusedSize_ = QSize();  // taken
+  runtime()->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
+  if (form() && clientPixels(*form()) == size) refusedSize_ = QSize();  // taken
   schedule();
 }
 
 void QtHost::closedByUser() {
   if (!catchUp()) return;
-  core_.runtime()->userClose();
+  runtime()->userClose();
   schedule();
 }
 
@@ -318,13 +318,13 @@ void QtHost::closedByUser() {
 // by the close command, and the program, having no window left, ends.
 void QtHost::destroyedFromOutside() {
   if (!catchUp()) return;
-  core_.runtime()->userClose();
-  if (!core_.ended()) core_.runtime()->End();
+  runtime()->userClose();
+  if (!ended()) runtime()->End();
 }
 
 // ---------------------------------------------------------------- Host
 
-void QtHost::adoptForm(Form& form) {
+void QtHost::adopt(Form& form) {
   window_->setWindowTitle(QString::fromStdString(form.Caption));
   // Screens that wear the icon the window has keep it: a new one is made only when it
   // changes, since every icon set stays with Qt (some 25 kB a screen change otherwise).
@@ -346,16 +346,16 @@ void QtHost::adoptForm(Form& form) {
 QSize QtHost::sizeBound() const {
   QSize bound(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   if (const QScreen* screen = window_->screen()) bound = screen->availableGeometry().size();
-  return core_.form() ? bound.expandedTo(clientPixels(*core_.form())) : bound;
+  return form() ? bound.expandedTo(clientPixels(*form())) : bound;
 }
 
 void QtHost::fitClientArea() {
-  if (!core_.form()) return;
-  const QSize size = clientPixels(*core_.form());
+  if (!form()) return;
+  const QSize size = clientPixels(*form());
   // The window system learns which sizes the form takes: a fixed form only its own, so
   // no resize handle, maximise or fullscreen is offered; a sizable one up to the bound.
   // The hints change in place with the form on view.
-  const bool fixed = core_.form()->border() == FormBorder::Fixed;
+  const bool fixed = form()->border() == FormBorder::Fixed;
   const QSize least = fixed ? size : QSize(0, 0);
   const QSize most = fixed ? size : sizeBound();
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
@@ -387,38 +387,24 @@ void QtHost::keepFixedState() {
   // A window manager may still maximise or fullscreen a window whose size is fixed (some
   // offer fullscreen to any window): a fixed form declines both, and the window goes
   // back where and how large it was.
-  if (!core_.form() || core_.form()->border() != FormBorder::Fixed) return;
+  if (!form() || form()->border() != FormBorder::Fixed) return;
   const Qt::WindowStates state = window_->windowState();
   const Qt::WindowStates declined = Qt::WindowMaximized | Qt::WindowFullScreen;
   if (state & declined) window_->setWindowState(state & ~declined);
 }
 
-void QtHost::formShown(Form& form) {
-  // The next screen takes over the same window in place.
-  if (!core_.shown(form)) return;
-  adoptForm(form);
+void QtHost::cameOnView(Form&) {
   if (!window_->isVisible()) window_->show();
   schedule();
 }
 
-void QtHost::formUnloaded(Form& form) {
-  if (core_.unloaded(form)) adoptForm(*core_.form());
-}
+void QtHost::resized(Form&) { fitClientArea(); }
 
-void QtHost::formResized(Form& form) {
-  if (core_.onView(form)) fitClientArea();
-}
+void QtHost::captioned(Form& form) { window_->setWindowTitle(QString::fromStdString(form.Caption)); }
 
-void QtHost::formCaptionChanged(Form& form) {
-  if (core_.onView(form)) window_->setWindowTitle(QString::fromStdString(form.Caption));
-}
+void QtHost::damaged(const Rect& r) { damageWindow(damageRect(r)); }
 
-void QtHost::invalidate(Form& form, const Rect& r) {
-  if (core_.onView(form)) damageWindow(damageRect(r));
-}
-
-void QtHost::programEnded() {
-  core_.end();
+void QtHost::closed() {
   timer_.stop();
   frameTimer_.stop();
   window_->hide();
@@ -459,7 +445,7 @@ void QtHost::requestFrame() {
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
   // it was due. An input, and anything at rest (no tick due by then), goes out at once.
   const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
-  const auto wake = core_.clock() ? core_.clock()->nextWake() : std::nullopt;
+  const auto wake = clock() ? clock()->nextWake() : std::nullopt;
   const bool tickComing = wake && *wake * kNsPerMs <= fallback;
   if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));
@@ -470,7 +456,7 @@ void QtHost::requestFrame() {
 }
 
 void QtHost::presentFrame() {
-  if (damage_.empty() || core_.ended()) return;
+  if (damage_.empty() || ended()) return;
   QRegion region;
   for (const QRect& r : damage_) region += r;
   damage_.clear();

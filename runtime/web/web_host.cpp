@@ -16,56 +16,56 @@ constexpr std::size_t kMaxDamageRects = 24;
 WebHost::WebHost(Canvas& canvas, Page& page, double ratio) : canvas_(canvas), page_(page), grid_(ratio) {}
 
 void WebHost::attach(Runtime& runtime, std::int64_t real) {
-  core_.attach(runtime, real);
+  HostCore::attach(runtime, real);
   damage_.clear();
 }
 
 void WebHost::detach() {
-  core_.detach();
+  HostCore::detach();
   damage_.clear();
 }
 
 void WebHost::setRatio(double ratio) {
   if (ratio == grid_.ratio()) return;
   grid_ = PixelGrid(ratio);
-  if (core_.form()) adoptForm(*core_.form());
+  if (form()) adopt(*form());
 }
 
 // ---------------------------------------------------------------- time
 
 std::optional<std::int64_t> WebHost::nextWake() const {
-  if (!core_.runtime() || core_.ended()) return std::nullopt;
-  return core_.clock()->nextWake();
+  if (!runtime() || ended()) return std::nullopt;
+  return clock()->nextWake();
 }
 
 void WebHost::frame(std::int64_t real) {
-  core_.catchUp(real);
+  catchUp(real);
   paint();
 }
 
 // ---------------------------------------------------------------- input
 
 void WebHost::pointerMove(std::int64_t real, double x, double y) {
-  if (core_.catchUp(real)) core_.move(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
+  if (catchUp(real)) move(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerDown(std::int64_t real, double x, double y) {
-  if (core_.catchUp(real)) core_.press(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
+  if (catchUp(real)) press(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerUp(std::int64_t real, double x, double y) {
-  if (core_.catchUp(real)) core_.release(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
+  if (catchUp(real)) release(grid_.twipsAtCss(x), grid_.twipsAtCss(y));
 }
 
 void WebHost::pointerLeave(std::int64_t real) {
-  if (core_.catchUp(real)) core_.leave();
+  if (catchUp(real)) leave();
 }
 
 // ---------------------------------------------------------------- drawing
 
 void WebHost::addDamage(DeviceRect r) {
-  if (!core_.form()) return;
-  r = r.intersected(clientRect(*core_.form(), grid_));
+  if (!form()) return;
+  r = r.intersected(clientRect(*form(), grid_));
   if (r.empty()) return;
   // Areas that overlap are drawn as one: each drawn area costs a walk of the controls.
   for (bool merged = true; merged;) {
@@ -88,19 +88,19 @@ void WebHost::addDamage(DeviceRect r) {
 }
 
 void WebHost::repaintAll() {
-  if (core_.form()) addDamage(clientRect(*core_.form(), grid_));
+  if (form()) addDamage(clientRect(*form(), grid_));
 }
 
 void WebHost::paint() {
-  if (const Form* form = core_.form()) {
-    for (const DeviceRect& r : damage_) paintForm(canvas_, *form, grid_, r);
+  if (const Form* f = form()) {
+    for (const DeviceRect& r : damage_) paintForm(canvas_, *f, grid_, r);
   }
   damage_.clear();
 }
 
 // ---------------------------------------------------------------- Host
 
-void WebHost::adoptForm(Form& form) {
+void WebHost::adopt(Form& form) {
   page_.screen(form.name());
   page_.caption(form.Caption);
   page_.icon(form.icon());
@@ -113,30 +113,16 @@ void WebHost::adoptForm(Form& form) {
   }
 }
 
-void WebHost::formShown(Form& form) {
-  // The next screen takes over the same canvas in place.
-  if (core_.shown(form)) adoptForm(form);
-}
-
-void WebHost::formUnloaded(Form& form) {
-  if (core_.unloaded(form)) adoptForm(*core_.form());
-}
-
-void WebHost::formResized(Form& form) {
+void WebHost::resized(Form& form) {
   // There is no window to resize: a form that sets its own size gets a canvas to match.
-  if (core_.onView(form)) adoptForm(form);
+  adopt(form);
 }
 
-void WebHost::formCaptionChanged(Form& form) {
-  if (core_.onView(form)) page_.caption(form.Caption);
-}
+void WebHost::captioned(Form& form) { page_.caption(form.Caption); }
 
-void WebHost::invalidate(Form& form, const Rect& r) {
-  if (core_.onView(form)) addDamage(grid_.damage(r));
-}
+void WebHost::damaged(const Rect& r) { addDamage(grid_.damage(r)); }
 
-void WebHost::programEnded() {
-  core_.end();
+void WebHost::closed() {
   damage_.clear();
   page_.ended();
 }

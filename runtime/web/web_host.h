@@ -49,7 +49,7 @@ class Page {
 //   host.attach(program.runtime(), now);
 //   program.start();
 //   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
-class WebHost : public Host {
+class WebHost : public HostCore {
  public:
   WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
   WebHost(const WebHost&) = delete;
@@ -70,7 +70,7 @@ class WebHost : public Host {
   void frame(std::int64_t real);
   // A timer's wake-up at real time `real`: the clock is brought up to date; what changed
   // waits for the next frame.
-  void advance(std::int64_t real) { core_.catchUp(real); }
+  void advance(std::int64_t real) { catchUp(real); }
   // Pointer input, in CSS pixels from the canvas's top-left corner (any point, also
   // outside the canvas while a button is held).
   void pointerMove(std::int64_t real, double x, double y);
@@ -87,30 +87,20 @@ class WebHost : public Host {
   // Draw the whole client area again at the next frame (a picture or the font arrived).
   void repaintAll();
 
-  Form* form() const { return core_.form(); }
-  bool ended() const { return core_.ended(); }
-  // Real milliseconds taken out of the runtime's time as pauses so far.
-  std::int64_t paused() const { return core_.clock() ? core_.clock()->paused() : 0; }
-
-  // Host
-  void formShown(Form& form) override;
-  void formUnloaded(Form& form) override;
-  void formResized(Form& form) override;
-  void formCaptionChanged(Form& form) override;
-  void invalidate(Form& form, const Rect& r) override;
-  void programEnded() override;
 
  private:
-  // The page's side of showing `form`: its name, caption, icon and canvas size, all of it
-  // to be drawn.
-  void adoptForm(Form& form);
+  // HostCore: the page's name, caption, icon and canvas size follow the form on view.
+  void adopt(Form& form) override;
+  void resized(Form& form) override;
+  void captioned(Form& form) override;
+  void damaged(const Rect& r) override;
+  void closed() override;
   void addDamage(DeviceRect r);
   void paint();
 
   Canvas& canvas_;
   Page& page_;
   PixelGrid grid_;
-  HostCore core_;
   std::vector<DeviceRect> damage_;
 };
 
