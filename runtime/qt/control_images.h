@@ -2,39 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <QImage>
 
-#include "runtime/colour.h"
-#include "runtime/design.h"
+#include "runtime/draw/control_look.h"
 
 namespace rt::qt {
 
-// Everything a block or an opaque label looks like, apart from where it stands: two
-// controls with equal looks draw the same pixels, and a control whose caption, colour or
-// size changes has a new look.
-struct ControlLook {
-  ControlKind kind = ControlKind::Block;
-  int width = 0;   // logical pixels
-  int height = 0;
-  int ratio = 1;   // whole device pixels per logical pixel
-  Colour back = 0;
-  Colour fore = 0;
-  std::string caption;
-  std::string face;
-  double points = 0;
-  int weight = 400;
-  Alignment alignment = Alignment::Left;
-  BorderStyle border = BorderStyle::None;
-  friend bool operator==(const ControlLook&, const ControlLook&) = default;
-};
-
-struct ControlLookHash {
-  std::size_t operator()(const ControlLook& look) const;
-};
+using draw::ControlLook;
+using draw::ControlLookHash;
 
 // Controls drawn once per look and device pixel ratio and then only copied: the text
 // layout, the fitted font and the bevel of a block or label are the same every frame.
@@ -48,8 +26,7 @@ class ControlImages {
 
   // Whether an image of `look` is small enough to keep: a quarter of the budget at most.
   bool keeps(const ControlLook& look) const {
-    return 4u * 4u * static_cast<std::size_t>(look.width * look.ratio) * static_cast<std::size_t>(look.height * look.ratio) <=
-           budget_;
+    return 4u * 4u * static_cast<std::size_t>(look.width) * static_cast<std::size_t>(look.height) <= budget_;
   }
 
   // The image of a look that keeps(), in device pixels, drawn by `draw` into a fresh image
@@ -66,7 +43,7 @@ class ControlImages {
       seen_.insert(look);
       return nullptr;
     }
-    QImage image(look.width * look.ratio, look.height * look.ratio, QImage::Format_RGB32);
+    QImage image(look.width, look.height, QImage::Format_RGB32);
     draw(image);
     const std::size_t size = static_cast<std::size_t>(image.sizeInBytes());
     if (bytes_ + size > budget_) clear();

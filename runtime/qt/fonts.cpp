@@ -1,11 +1,8 @@
 #include "runtime/qt/fonts.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QString>
-
-#include "runtime/geometry.h"
 
 namespace rt::qt {
 
@@ -16,17 +13,12 @@ void installFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
 }
 
-int fontPixelSize(double points) {
-  const double px = points * kTwipsPerPoint / kTwipsPerPixel;
-  return std::max(1, static_cast<int>(std::lround(px)));
-}
+QFont toQFont(const Font& font) { return toQFont(font.face, fontPixelSize(font), font.weight); }
 
-int fontPixelSize(const Font& font) { return fontPixelSize(font.points > 0 ? font.points : 9); }
-
-QFont toQFont(const Font& font) {
-  QFont f(QString::fromUtf8(font.face.data(), static_cast<qsizetype>(font.face.size())));
-  f.setPixelSize(fontPixelSize(font));
-  f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+QFont toQFont(std::string_view face, int pixelSize, int weight) {
+  QFont f(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   f.setStyleHint(QFont::SansSerif);
   return f;
 }

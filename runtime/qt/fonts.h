@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string_view>
+
 #include <QFont>
 
 #include "runtime/design.h"
+#include "runtime/draw/paint_form.h"
 
 namespace rt::qt {
 
@@ -14,11 +17,9 @@ void installFontSubstitutes();
 // point, 15 twips to the pixel), so text keeps its place in the twip design whatever
 // the screen's resolution.
 QFont toQFont(const Font& font);
+// The Qt font of the face `face` at `pixelSize` logical pixels and `weight`.
+QFont toQFont(std::string_view face, int pixelSize, int weight);
 
-// Pixel size of a font of `points` points.
-int fontPixelSize(double points);
-
-// Pixel size of a design font; one that names no size is 9 points.
-int fontPixelSize(const Font& font);
+using draw::fontPixelSize;
 
 }  // namespace rt::qt

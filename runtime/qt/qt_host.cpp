@@ -21,7 +21,7 @@
 
 #include "runtime/qt/control_images.h"
 #include "runtime/qt/destroyed_window_watch.h"
-#include "runtime/qt/pixel_grid.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/qt/window_system.h"
 
@@ -137,8 +137,8 @@ class QtHost::Window : public QWidget {
 
  private:
   // The logical pixel under a pointer position, by the pixel rule the renderer draws by.
-  int pixelX(const QPointF& pos) const { return logicalOfPosition(pos.x(), devicePixelRatio()); }
-  int pixelY(const QPointF& pos) const { return logicalOfPosition(pos.y(), devicePixelRatio()); }
+  int pixelX(const QPointF& pos) const { return draw::logicalOfPosition(pos.x(), devicePixelRatio()); }
+  int pixelY(const QPointF& pos) const { return draw::logicalOfPosition(pos.y(), devicePixelRatio()); }
 
   QtHost& host_;
 };
@@ -162,14 +162,13 @@ QtHost::QtHost(Clock clock)
 QtHost::~QtHost() = default;
 
 void QtHost::attach(Runtime& runtime) {
-  runtime_ = &runtime;
   originNs_ = clock_();
-  logical_.emplace(runtime, now());
+  HostCore::attach(runtime, now());
 }
 
 int QtHost::exec() {
   schedule();
-  if (ended_) return 0;
+  if (ended()) return 0;
   return QCoreApplication::exec();
 }
 
@@ -178,10 +177,9 @@ QWidget& QtHost::window() const { return *window_; }
 // ---------------------------------------------------------------- time
 
 bool QtHost::catchUp() {
-  if (!runtime_ || ended_) return false;
+  if (!runtime() || ended()) return false;
   if (playing_) playDue();
-  logical_->catchUp(now(), hold());
-  return !ended_;
+  return HostCore::catchUp(now(), hold());
 }
 
 std::optional<std::int64_t> QtHost::hold() const {
@@ -190,13 +188,13 @@ std::optional<std::int64_t> QtHost::hold() const {
 }
 
 void QtHost::playDue() {
-  while (!script_.empty() && !ended_) {
+  while (!script_.empty() && !ended()) {
     const std::int64_t t = script_.front().t;
-    logical_->catchUp(now(), t);
-    if (runtime_->now() < t) return;  // not due yet (or a stall was just taken out)
+    clock()->catchUp(now(), t);
+    if (runtime()->now() < t) return;  // not due yet (or a stall was just taken out)
     ScriptedInput next = std::move(script_.front());
     script_.pop_front();
-    next.deliver(*runtime_);
+    next.deliver(*runtime());
   }
 }
 
@@ -209,19 +207,19 @@ void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
 }
 
 void QtHost::schedule() {
-  if (!runtime_ || ended_) {
+  if (!runtime() || ended()) {
     timer_.stop();
     return;
   }
-  std::optional<std::int64_t> wake = logical_->nextWake();
+  std::optional<std::int64_t> wake = clock()->nextWake();
   if (const auto h = hold()) {
     // A scenario plays: wake for a tick before its next input, else for that input; at
     // its end, for nothing more.
-    const auto due = runtime_->nextDeadline();
+    const auto due = runtime()->nextDeadline();
     std::optional<std::int64_t> at;
     if (due && *due <= *h) at = due;
     if (!script_.empty() && !at) at = h;
-    wake = at ? std::optional(logical_->realTime(*at)) : std::nullopt;
+    wake = at ? std::optional(clock()->realTime(*at)) : std::nullopt;
   }
   if (!wake) {
     timer_.stop();
@@ -239,56 +237,47 @@ void QtHost::tick() {
 // ---------------------------------------------------------------- input
 
 namespace {
-// The twip a logical pixel stands for in hit-testing: its middle one. The renderer rounds
-// control edges to the nearest pixel, so it draws a pixel as part of a control exactly
-// when this twip lies inside the control.
-int twipOf(int pixel) { return pixel * kTwipsPerPixel + kTwipsPerPixel / 2; }
+// The twip a logical pixel stands for in hit-testing, by the pixel rule the renderer
+// draws by: a pixel is drawn as part of a control exactly when this twip lies inside it.
+int twipOf(int pixel) { return draw::twipOfDesignPixel(pixel); }
 }  // namespace
 
 void QtHost::mouseMoved(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  runtime_->mouseMove(twipOf(x), twipOf(y));
+  move(twipOf(x), twipOf(y));
   schedule();
-}
-
-void QtHost::cursorAt(int x, int y) {
-  // A button counts where it goes down or up, even if no move reported that spot yet.
-  const int tx = twipOf(x), ty = twipOf(y);
-  if (!runtime_->cursorInside() || runtime_->cursorX() != tx || runtime_->cursorY() != ty) runtime_->mouseMove(tx, ty);
 }
 
 void QtHost::mousePressed(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  cursorAt(x, y);
-  runtime_->mousePress();
+  press(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  cursorAt(x, y);
-  runtime_->mouseRelease();
+  release(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
   if (playing_) return;  // the scenario's pointer, not the user's
   if (!catchUp()) return;
-  runtime_->mouseLeave();
+  leave();
   schedule();
 }
 
 void QtHost::resizedByUser(int width, int height) {
-  if (!runtime_ || ended_ || !form_) return;
-  if (runtime_->handling()) {
+  if (!runtime() || ended() || !form()) return;
+  if (runtime()->handling()) {
     // Qt reports the window's own resizes from inside the handler that sized it (the size
     // rule), and a window system may slip an older size in between: the report is taken
     // once the handlers are done, at the size the window has by then.
-    runtime_->whenIdle([this] {
-      if (!ended_) resizedByUser(window_->width(), window_->height());
+    runtime()->whenIdle([this] {
+      if (!ended()) resizedByUser(window_->width(), window_->height());
     });
     return;
   }
@@ -305,7 +294,7 @@ void QtHost::resizedByUser(int width, int height) {
   }
   if (playing_) return;  // a scenario plays: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
-  if (size == clientPixels(*form_)) {
+  if (size == clientPixels(*form())) {
     refusedSize_ = QSize();
     return;
   }
@@ -314,14 +303,14 @@ void QtHost::resizedByUser(int width, int height) {
   if (size == refusedSize_) return;
   refusedSize_ = size;
   catchUp();
-  runtime_->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
-  if (form_ && clientPixels(*form_) == size) refusedSize_ = QSize();  // taken
+  runtime()->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
+  if (form() && clientPixels(*form()) == size) refusedSize_ = QSize();  // taken
   schedule();
 }
 
 void QtHost::closedByUser() {
   if (!catchUp()) return;
-  runtime_->userClose();
+  runtime()->userClose();
   schedule();
 }
 
@@ -329,13 +318,13 @@ void QtHost::closedByUser() {
 // by the close command, and the program, having no window left, ends.
 void QtHost::destroyedFromOutside() {
   if (!catchUp()) return;
-  runtime_->userClose();
-  if (!ended_) runtime_->End();
+  runtime()->userClose();
+  if (!ended()) runtime()->End();
 }
 
 // ---------------------------------------------------------------- Host
 
-void QtHost::adoptForm(Form& form) {
+void QtHost::adopt(Form& form) {
   window_->setWindowTitle(QString::fromStdString(form.Caption));
   // Screens that wear the icon the window has keep it: a new one is made only when it
   // changes, since every icon set stays with Qt (some 25 kB a screen change otherwise).
@@ -357,16 +346,16 @@ void QtHost::adoptForm(Form& form) {
 QSize QtHost::sizeBound() const {
   QSize bound(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   if (const QScreen* screen = window_->screen()) bound = screen->availableGeometry().size();
-  return form_ ? bound.expandedTo(clientPixels(*form_)) : bound;
+  return form() ? bound.expandedTo(clientPixels(*form())) : bound;
 }
 
 void QtHost::fitClientArea() {
-  if (!form_) return;
-  const QSize size = clientPixels(*form_);
+  if (!form()) return;
+  const QSize size = clientPixels(*form());
   // The window system learns which sizes the form takes: a fixed form only its own, so
   // no resize handle, maximise or fullscreen is offered; a sizable one up to the bound.
   // The hints change in place with the form on view.
-  const bool fixed = form_->border() == FormBorder::Fixed;
+  const bool fixed = form()->border() == FormBorder::Fixed;
   const QSize least = fixed ? size : QSize(0, 0);
   const QSize most = fixed ? size : sizeBound();
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
@@ -398,44 +387,26 @@ void QtHost::keepFixedState() {
   // A window manager may still maximise or fullscreen a window whose size is fixed (some
   // offer fullscreen to any window): a fixed form declines both, and the window goes
   // back where and how large it was.
-  if (!form_ || form_->border() != FormBorder::Fixed) return;
+  if (!form() || form()->border() != FormBorder::Fixed) return;
   const Qt::WindowStates state = window_->windowState();
   const Qt::WindowStates declined = Qt::WindowMaximized | Qt::WindowFullScreen;
   if (state & declined) window_->setWindowState(state & ~declined);
 }
 
-void QtHost::formShown(Form& form) {
-  if (ended_) return;
-  // The next screen takes over the same window in place.
-  form_ = &form;
-  adoptForm(form);
+void QtHost::cameOnView(Form&) {
   if (!window_->isVisible()) window_->show();
   schedule();
 }
 
-void QtHost::formUnloaded(Form& form) {
-  if (form_ != &form) return;
-  form_ = runtime_ ? runtime_->currentForm() : nullptr;
-  if (form_) adoptForm(*form_);
-}
+void QtHost::resized(Form&) { fitClientArea(); }
 
-void QtHost::formResized(Form& form) {
-  if (&form == form_) fitClientArea();
-}
+void QtHost::captioned(Form& form) { window_->setWindowTitle(QString::fromStdString(form.Caption)); }
 
-void QtHost::formCaptionChanged(Form& form) {
-  if (&form == form_) window_->setWindowTitle(QString::fromStdString(form.Caption));
-}
+void QtHost::damaged(const Rect& r) { damageWindow(damageRect(r)); }
 
-void QtHost::invalidate(Form& form, const Rect& r) {
-  if (&form == form_) damageWindow(damageRect(r));
-}
-
-void QtHost::programEnded() {
-  ended_ = true;
+void QtHost::closed() {
   timer_.stop();
   frameTimer_.stop();
-  form_ = nullptr;
   window_->hide();
   QCoreApplication::exit(0);
 }
@@ -474,7 +445,7 @@ void QtHost::requestFrame() {
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
   // it was due. An input, and anything at rest (no tick due by then), goes out at once.
   const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
-  const auto wake = logical_ ? logical_->nextWake() : std::nullopt;
+  const auto wake = clock() ? clock()->nextWake() : std::nullopt;
   const bool tickComing = wake && *wake * kNsPerMs <= fallback;
   if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));
@@ -485,7 +456,7 @@ void QtHost::requestFrame() {
 }
 
 void QtHost::presentFrame() {
-  if (damage_.empty() || ended_) return;
+  if (damage_.empty() || ended()) return;
   QRegion region;
   for (const QRect& r : damage_) region += r;
   damage_.clear();

@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QTimer>
 
-#include "runtime/logical_clock.h"
+#include "runtime/host_core.h"
 #include "runtime/runtime.h"
 
 class QWidget;
@@ -37,7 +37,7 @@ class DestroyedWindowWatch;
 //   host.attach(runtime);
 //   ... load and show the first screen ...
 //   return host.exec();
-class QtHost : public Host {
+class QtHost : public HostCore {
  public:
   // A monotonic clock in nanoseconds from any origin: the host's real time. By default
   // the system's steady clock; a test may hand in its own.
@@ -54,13 +54,8 @@ class QtHost : public Host {
   int exec();
 
   QWidget& window() const;
-  // The form on view in the window, if any.
-  Form* form() const { return form_; }
-  bool ended() const { return ended_; }
   // Real milliseconds since attach().
   std::int64_t now() const { return nowNs() / 1000000; }
-  // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
-  std::int64_t paused() const { return logical_ ? logical_->paused() : 0; }
 
   // The largest client area (logical pixels) the window takes, whatever the user or the
   // window system asks: the available area of its screen, and never less than the form
@@ -78,14 +73,6 @@ class QtHost : public Host {
   // at different moments within one frame go out as one paint. What an input changes, and
   // any change at rest, goes out at once.
   static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
-
-  // Host
-  void formShown(Form& form) override;
-  void formUnloaded(Form& form) override;
-  void formResized(Form& form) override;
-  void formCaptionChanged(Form& form) override;
-  void invalidate(Form& form, const Rect& r) override;
-  void programEnded() override;
 
   // One input of a scenario played into the window: it runs at logical time `t`.
   struct ScriptedInput {
@@ -109,7 +96,6 @@ class QtHost : public Host {
   void mousePressed(int x, int y);
   void mouseReleased(int x, int y);
   void mouseLeft();
-  void cursorAt(int x, int y);
   void resizedByUser(int width, int height);
   void closedByUser();
   void destroyedFromOutside();
@@ -126,8 +112,13 @@ class QtHost : public Host {
   // Re-arms the wake-up timer at the runtime's next deadline.
   void schedule();
   void tick();
-  // Caption, icon and client size of the window from the form on view.
-  void adoptForm(Form& form);
+  // HostCore: caption, icon and client size of the window from the form on view.
+  void adopt(Form& form) override;
+  void cameOnView(Form& form) override;
+  void resized(Form& form) override;
+  void captioned(Form& form) override;
+  void damaged(const Rect& r) override;
+  void closed() override;
   void fitClientArea();
   // The window commands offered for the form on view: a fixed form, no maximise.
   void offerWindowCommands(bool fixed);
@@ -141,9 +132,6 @@ class QtHost : public Host {
   std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
   QTimer timer_;
 
-  Runtime* runtime_ = nullptr;
-  std::optional<LogicalClock> logical_;
-  Form* form_ = nullptr;
   std::vector<QRect> damage_;  // changed since the last frame went out, logical pixels
   QRegion requested_;          // handed to the window, not yet painted
   QTimer frameTimer_;
@@ -153,7 +141,6 @@ class QtHost : public Host {
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   Picture windowIcon_;  // the icon the window wears
-  bool ended_ = false;
 
   // Delivers the scripted inputs whose time has come.
   void playDue();

@@ -17,8 +17,9 @@ namespace rt::qt {
 
 class ControlImages;
 
-// Draws the client area of `form` in logical pixels (twips / 15): the form's background,
-// then the visible controls in the form's paint order, back to front.
+// Draws the client area of `form` in logical pixels (twips / 15) with the runtime's one
+// renderer (runtime/draw) on a QtCanvas: the form's background, then the visible
+// controls in the form's paint order, back to front.
 // Works on any paint device (a window, a QImage of any device pixel ratio).
 void paintForm(QPainter& painter, const Form& form);
 // The same, for a repaint of `area` only (logical pixels): controls that touch none of its

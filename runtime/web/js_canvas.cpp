@@ -48,7 +48,7 @@ void JsCanvas::unclip() { sorori_js_unclip(); }
 
 void JsCanvas::fill(const DeviceRect& r, Colour c) { sorori_js_fill(r.x, r.y, r.w, r.h, colourValue(c)); }
 
-void JsCanvas::text(const TextRun& t) {
+void JsCanvas::text(const draw::TextRun& t) {
   sorori_js_text(t.box.x, t.box.y, t.box.w, t.box.h, t.text.data(), length(t.text), t.pixelSize, t.weight,
                  colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.condense ? 1 : 0);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/web/canvas.h"
 #include "runtime/web/web_host.h"
 
 namespace rt::web {
@@ -12,7 +11,7 @@ class JsCanvas : public Canvas {
   void clip(const DeviceRect& r) override;
   void unclip() override;
   void fill(const DeviceRect& r, Colour c) override;
-  void text(const TextRun& run) override;
+  void text(const draw::TextRun& run) override;
   void picture(const DeviceRect& r, const Picture& picture, bool smooth) override;
   void prepare(const Picture& picture) override;
 };

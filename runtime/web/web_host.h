@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "runtime/logical_clock.h"
+#include "runtime/host_core.h"
 #include "runtime/runtime.h"
-#include "runtime/web/canvas.h"
-#include "runtime/web/pixel_grid.h"
+#include "runtime/draw/canvas.h"
+#include "runtime/draw/pixel_grid.h"
 
 namespace rt::web {
+
+// The page draws with the runtime's one renderer and pixel rule (runtime/draw).
+using draw::Canvas;
+using draw::DeviceRect;
+using draw::PixelGrid;
 
 // What the page around the canvas shows of the form on view, and its end.
 class Page {
@@ -46,7 +51,7 @@ class Page {
 //   host.attach(program.runtime(), now);
 //   program.start();
 //   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
-class WebHost : public Host {
+class WebHost : public HostCore {
  public:
   WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
   WebHost(const WebHost&) = delete;
@@ -103,43 +108,30 @@ class WebHost : public Host {
   void play(std::vector<ScriptedInput> inputs);
   // A scenario is playing: the page's pointer is not the game's. Over when the program
   // ends, whatever of the scenario is left.
-  bool playing() const { return !script_.empty() && !ended_; }
-
-  Form* form() const { return form_; }
-  bool ended() const { return ended_; }
-  // Real milliseconds taken out of the runtime's time as pauses so far.
-  std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+  bool playing() const { return !script_.empty() && !ended(); }
   // The runtime's logical time at real time `real`, as the clock stands now.
-  std::int64_t logical(std::int64_t real) const { return clock_ ? real - clock_->realTime(0) : 0; }
-
-  // Host
-  void formShown(Form& form) override;
-  void formUnloaded(Form& form) override;
-  void formResized(Form& form) override;
-  void formCaptionChanged(Form& form) override;
-  void invalidate(Form& form, const Rect& r) override;
-  void programEnded() override;
+  std::int64_t logical(std::int64_t real) const { return clock() ? real - clock()->realTime(0) : 0; }
 
  private:
-  // Brings the runtime's clock up to `real` before an input; false once the program has
-  // ended (or no program is attached).
+  // Brings the runtime's clock up to `real` before an input, playing the scripted inputs
+  // due by then; false once the program has ended (or no program is attached). A hidden
+  // page's game stands where it was.
   bool catchUp(std::int64_t real);
   // Delivers the scripted inputs due by `real`.
   void playDue(std::int64_t real);
-  // A button counts where it goes down or up, even if no move reported that spot yet.
-  void cursorAt(double x, double y);
-  void adoptForm(Form& form);
+  // HostCore: the page's name, caption, icon and canvas size follow the form on view.
+  void adopt(Form& form) override;
+  void resized(Form& form) override;
+  void captioned(Form& form) override;
+  void damaged(const Rect& r) override;
+  void closed() override;
   void addDamage(DeviceRect r);
   void paint();
 
   Canvas& canvas_;
   Page& page_;
   PixelGrid grid_;
-  Runtime* runtime_ = nullptr;
-  std::optional<LogicalClock> clock_;
-  Form* form_ = nullptr;
   std::vector<DeviceRect> damage_;
-  bool ended_ = false;
   std::optional<std::int64_t> hiddenSince_;
   std::deque<ScriptedInput> script_;
 };

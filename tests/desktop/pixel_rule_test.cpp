@@ -1,6 +1,6 @@
 // One rule between physical and logical pixels at every device pixel ratio: a physical
 // pixel drawn as part of a block is a touch of that block, one drawn as path is not.
-#include "runtime/qt/pixel_grid.h"
+#include "runtime/draw/pixel_grid.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -19,9 +19,9 @@
 
 namespace {
 
-using rt::qt::logicalOfPhysical;
-using rt::qt::logicalOfPosition;
-using rt::qt::physicalEdge;
+using rt::draw::logicalOfPhysical;
+using rt::draw::logicalOfPosition;
+using rt::draw::physicalEdge;
 
 constexpr double kRatios[] = {1.0, 1.25, 1.5, 2.0, 3.0};
 

@@ -92,6 +92,36 @@ TEST_F(HostProgram, MouseInputReachesTheRuntimeInTwips) {
   EXPECT_EQ(runtime.cursorY(), 757);
 }
 
+// Reports come only when the pointer reaches another point: two window positions on the
+// same logical pixel are one point of the runtime, and a button pressed where the cursor
+// already is reports no move first.
+TEST_F(HostProgram, AMoveToThePointTheCursorAlreadyHasIsNoMove) {
+  struct Moves : rt::Observer {
+    int count = 0;
+    void input(const rt::Input& in) override { count += in.kind == rt::Input::Kind::Move; }
+  } moves;
+  runtime.observe(moves);
+  QWidget& w = host.window();
+  const struct {
+    QEvent::Type type;
+    QPointF pos;
+    int moves;  // reported so far
+  } steps[] = {
+      {QEvent::MouseMove, {20.2, 30.2}, 1},
+      {QEvent::MouseMove, {20.4, 30.3}, 1},  // the same logical pixel
+      {QEvent::MouseMove, {20.0, 30.0}, 1},  // a whole position on it
+      {QEvent::MouseButtonPress, {20.0, 30.0}, 1},
+      {QEvent::MouseButtonRelease, {20.3, 30.0}, 1},
+      {QEvent::MouseMove, {21.0, 30.0}, 2},
+      {QEvent::MouseButtonPress, {22.0, 30.0}, 3},  // pressed where no move reported yet
+  };
+  for (const auto& s : steps) {
+    send(w, s.type, s.pos, s.type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
+    EXPECT_EQ(moves.count, s.moves) << "after the event at (" << s.pos.x() << ", " << s.pos.y() << ")";
+  }
+  runtime.unobserve(moves);
+}
+
 TEST_F(HostProgram, ClickSwitchesScreensInTheSameWindow) {
   QWidget& w = host.window();
   const WId id = w.winId();

@@ -16,8 +16,9 @@ import sys
 # Each layer and the layers it stands on directly; it may include any layer below those too.
 STANDS_ON = {
     "runtime": [],
-    "runtime/qt": ["runtime"],
-    "runtime/web": ["runtime"],
+    "runtime/draw": ["runtime"],
+    "runtime/qt": ["runtime/draw"],
+    "runtime/web": ["runtime/draw"],
     "script": ["runtime"],
     "frame": ["runtime"],
     "course": ["frame"],

@@ -508,7 +508,7 @@ def howto(s):
 
 def edge(twips, ratio):
     """The page's pixel rule: the first device pixel whose centre stands for a twip at or
-    after `twips` (runtime/web/pixel_grid.h)."""
+    after `twips` (runtime/draw/pixel_grid.h)."""
     def at(i):
         return int(((2 * i + 1) * TWIPS_PER_PIXEL) // (2 * ratio))
     i = max(0, int(twips * ratio / TWIPS_PER_PIXEL) - 2)

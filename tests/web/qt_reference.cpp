@@ -1,6 +1,6 @@
-// sorori-web-reference OUT_DIR SECONDS: the screens of the game as the window host draws
-// them (offscreen, device pixel ratio 1), for the web page's test to hold its canvas
-// against. The program runs headless on its virtual clock, reached by clicks on controls
+// sorori-web-reference OUT_DIR SECONDS [RATIO...]: the screens of the game as the window
+// host draws them (offscreen, device pixel ratio 1), for the web page's test to hold its
+// canvas against. The program runs headless on its virtual clock, reached by clicks on controls
 // found by name, as a player would:
 //   title            the title at rest, its heading slid in
 //   course           a fresh course, after "ＳＴＡＲＴ"
@@ -10,22 +10,37 @@
 // For each it writes NAME.ppm and NAME.png, and OUT_DIR/screens.json tells, per screen, the
 // drawn rectangle (pixels) of every visible control and whether it shows a caption, and
 // the points (twips) it clicked on the way.
+// With RATIOs it also writes, per screen and ratio R, what both hosts draw there, for two
+// builds of the renderers to be compared file by file:
+//   NAME@R.png          the window host's render of the whole client area
+//   NAME@R-parts.png    the window host's repaint of a few controls' damage only, through
+//                       its image cache, over a colour no screen has
+//   NAME@R.canvas       every call the web host's drawing makes on its canvas, in order,
+//                       for the whole client area and then the same few damaged areas
+// and, for the course with every motion running, motion@R.png and motion@R.canvas: the
+// window and the page repainting only what each tick damaged, over 120 ticks.
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include "app/program.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/fonts.h"
+#include "runtime/qt/control_images.h"
 #include "runtime/qt/renderer.h"
+#include "runtime/draw/paint_form.h"
 
 namespace {
 
@@ -60,9 +75,80 @@ std::string kindName(rt::ControlKind k) {
   return "?";
 }
 
+// A canvas that writes down every call made on it, one line each.
+class CanvasLog : public rt::draw::Canvas {
+ public:
+  explicit CanvasLog(std::ostream& out) : out_(out) {}
+  void clip(const rt::draw::DeviceRect& r) override { out_ << "clip " << rect(r) << '\n'; }
+  void unclip() override { out_ << "unclip\n"; }
+  void fill(const rt::draw::DeviceRect& r, rt::Colour c) override { out_ << "fill " << rect(r) << ' ' << c << '\n'; }
+  void text(const rt::draw::TextRun& t) override {
+    out_ << "text " << rect(t.box) << ' ' << jsonString(t.text) << ' ' << t.pixelSize << ' ' << t.weight << ' '
+         << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.condense << '\n';
+  }
+  void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
+    out_ << "picture " << rect(r) << ' ' << jsonString(p.resource) << ' ' << p.width << 'x' << p.height << ' '
+         << p.argb.size() << ' ' << smooth << '\n';
+  }
+  void prepare(const rt::Picture& p) override { out_ << "prepare " << jsonString(p.resource) << '\n'; }
+
+ private:
+  static std::string rect(const rt::draw::DeviceRect& r) {
+    return std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h);
+  }
+  std::ostream& out_;
+};
+
+// Where a few controls of `form` stand, as the runtime reports damage: the first, the
+// middle and the last visible one that is drawn.
+std::vector<rt::Rect> someDamage(const rt::Form& form) {
+  std::vector<const rt::Control*> drawn;
+  for (const rt::Control* c : form.paintOrder())
+    if (c->Visible && c->kind() != rt::ControlKind::Timer) drawn.push_back(c);
+  std::vector<rt::Rect> out;
+  if (drawn.empty()) return out;
+  for (const std::size_t i : {std::size_t{0}, drawn.size() / 2, drawn.size() - 1}) out.push_back(drawn[i]->bounds());
+  return out;
+}
+
+// A colour no screen shows, under what a partial repaint leaves alone.
+constexpr QRgb kUnpainted = 0xFF00FF;
+
+// An image of the client area of `form` at `ratio`, every pixel unpainted.
+QImage blankImage(const rt::Form& form, double ratio) {
+  const QRect client = rt::qt::pixelRect({0, 0, form.clientWidth(), form.clientHeight()});
+  QImage img(qRound(client.width() * ratio), qRound(client.height() * ratio), QImage::Format_RGB32);
+  img.setDevicePixelRatio(ratio);
+  img.fill(kUnpainted);
+  return img;
+}
+
+// Repaints `damage` (twips) of `form` on `img` as the window does on a paint event: the
+// painter clipped to the damaged logical pixels, the controls copied from `images`.
+void repaintQt(QImage& img, const rt::Form& form, const std::vector<rt::Rect>& damage, rt::qt::ControlImages& images) {
+  QRegion region;
+  for (const rt::Rect& r : damage) region += rt::qt::damageRect(r);
+  QPainter p(&img);
+  p.setClipRegion(region);
+  rt::qt::paintForm(p, form, region, &images);
+}
+
+// Repaints `damage` (twips) of `form` on `canvas` as the page does, one area each, within
+// the client area.
+void repaintWeb(rt::draw::Canvas& canvas, const rt::Form& form, const rt::draw::PixelGrid& grid,
+                const std::vector<rt::Rect>& damage) {
+  const rt::draw::DeviceRect client = rt::draw::clientRect(form, grid);
+  for (const rt::Rect& r : damage) rt::draw::paintForm(canvas, form, grid, grid.damage(r).intersected(client));
+}
+
+void savePng(const QImage& img, const std::string& path) {
+  if (!img.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path)))
+    throw std::runtime_error("cannot write " + path);
+}
+
 class Recorder {
  public:
-  explicit Recorder(std::string dir) : dir_(std::move(dir)) {}
+  Recorder(std::string dir, std::vector<double> ratios) : dir_(std::move(dir)), ratios_(std::move(ratios)) {}
 
   void shot(const std::string& name, const rt::Form& form) {
     const QImage img = rt::qt::renderForm(form, 1.0).convertToFormat(QImage::Format_RGB888);
@@ -81,6 +167,68 @@ class Recorder {
     }
     j << "]}";
     screens_.push_back(j.str());
+    for (const double ratio : ratios_) shotAt(name, form, ratio);
+  }
+
+  // What both hosts draw of `form` at `ratio`.
+  void shotAt(const std::string& name, const rt::Form& form, double ratio) {
+    const std::string base = dir_ + "/" + name + "@" + ratioName(ratio);
+    savePng(rt::qt::renderForm(form, ratio), base + ".png");
+    const std::vector<rt::Rect> damage = someDamage(form);
+    QImage parts = blankImage(form, ratio);
+    rt::qt::ControlImages images;
+    // Three times: the first draws in place, the second keeps the looks, the third copies.
+    for (int i = 0; i < 3; ++i) repaintQt(parts, form, damage, images);
+    savePng(parts, base + "-parts.png");
+    std::ofstream log(base + ".canvas");
+    CanvasLog canvas(log);
+    const rt::draw::PixelGrid grid(ratio);
+    rt::draw::paintForm(canvas, form, grid, rt::draw::clientRect(form, grid));
+    log << "-- damage\n";
+    repaintWeb(canvas, form, grid, damage);
+    if (!log) throw std::runtime_error("cannot write " + base + ".canvas");
+  }
+
+  // The course with everything moving, repainted tick by tick where it was damaged.
+  void motion() {
+    if (ratios_.empty()) return;
+    struct DamageHost : rt::Host {
+      std::vector<rt::Rect> damage;
+      void invalidate(rt::Form&, const rt::Rect& r) override { damage.push_back(r); }
+    } host;
+    sorori::Program program(host);
+    rt::Runtime& runtime = program.runtime();
+    rt::Form& course = runtime.Load(sorori::kCourseScreen);
+    runtime.Show(course);
+    struct Window {
+      QImage image;
+      rt::qt::ControlImages images;
+      std::ofstream log;
+      CanvasLog canvas{log};
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    for (const double ratio : ratios_) {
+      auto w = std::make_unique<Window>();
+      w->image = rt::qt::renderForm(course, ratio);
+      w->log.open(dir_ + "/motion@" + ratioName(ratio) + ".canvas");
+      windows.push_back(std::move(w));
+    }
+    for (const char* t : {"Timer1", "Timer2", "Timer4", "Timer6", "Timer8", "Timer12", "Timer18", "Timer20", "Timer24"})
+      course.control(t).Enabled = true;
+    course.control("Command8").Visible = false;
+    for (int tick = 0; tick < 120; ++tick) {
+      host.damage.clear();
+      runtime.runFor(rt::Runtime::kMinimumTimerPeriodMs);
+      for (std::size_t i = 0; i < ratios_.size(); ++i) {
+        repaintQt(windows[i]->image, course, host.damage, windows[i]->images);
+        windows[i]->log << "-- tick " << tick << '\n';
+        repaintWeb(windows[i]->canvas, course, rt::draw::PixelGrid(ratios_[i]), host.damage);
+      }
+    }
+    for (std::size_t i = 0; i < ratios_.size(); ++i) {
+      savePng(windows[i]->image, dir_ + "/motion@" + ratioName(ratios_[i]) + ".png");
+      if (!windows[i]->log) throw std::runtime_error("cannot write the motion log");
+    }
   }
 
   void clicked(const std::string& what, Point p) {
@@ -98,7 +246,14 @@ class Recorder {
   }
 
  private:
+  static std::string ratioName(double ratio) {
+    std::ostringstream s;
+    s << ratio;
+    return s.str();
+  }
+
   std::string dir_;
+  std::vector<double> ratios_;
   std::vector<std::string> screens_;
   std::vector<std::string> clicks_;
 };
@@ -138,17 +293,19 @@ void expectScreen(rt::Runtime& rt, std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: sorori-web-reference OUT_DIR SECONDS\n";
+  if (argc < 3) {
+    std::cerr << "usage: sorori-web-reference OUT_DIR SECONDS [RATIO...]\n";
     return 2;
   }
   const std::string dir = argv[1];
   const int seconds = std::stoi(argv[2]);
+  std::vector<double> ratios;
+  for (int i = 3; i < argc; ++i) ratios.push_back(std::stod(argv[i]));
   rt::qt::installFontSubstitutes();
   QGuiApplication app(argc, argv);
 
   try {
-    Recorder rec(dir);
+    Recorder rec(dir, ratios);
     {
       sorori::HeadlessProgram p;
       rt::Runtime& rt = p.runtime();
@@ -193,6 +350,7 @@ int main(int argc, char** argv) {
       rt.runFor(6000);
       rec.shot("clear", current(rt));
     }
+    rec.motion();
     rec.write();
   } catch (const std::exception& e) {
     std::cerr << "sorori-web-reference: " << e.what() << '\n';

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/web/canvas.h"
+#include "runtime/draw/canvas.h"
 
 namespace sorori::test {
 
-class RasterCanvas : public rt::web::Canvas {
+class RasterCanvas : public rt::draw::Canvas {
  public:
   static constexpr rt::Colour kUnpainted = 0xFF000000u;  // no colour a form can have
 
@@ -24,38 +24,38 @@ class RasterCanvas : public rt::web::Canvas {
   rt::Colour at(int x, int y) const { return px_[std::size_t(y) * width_ + x]; }
   const std::vector<rt::Colour>& pixels() const { return px_; }
 
-  void clip(const rt::web::DeviceRect& r) override { clips_.push_back(current().intersected(r)); }
+  void clip(const rt::draw::DeviceRect& r) override { clips_.push_back(current().intersected(r)); }
   void unclip() override { clips_.pop_back(); }
-  void fill(const rt::web::DeviceRect& r, rt::Colour c) override {
-    const rt::web::DeviceRect q = r.intersected(current());
+  void fill(const rt::draw::DeviceRect& r, rt::Colour c) override {
+    const rt::draw::DeviceRect q = r.intersected(current());
     for (int y = q.y; y < q.bottom(); ++y)
       for (int x = q.x; x < q.right(); ++x) px_[std::size_t(y) * width_ + x] = c;
     ++fills;
   }
-  void text(const rt::web::TextRun& run) override {
+  void text(const rt::draw::TextRun& run) override {
     texts.push_back(run);
     fill(mark(run.box), markColour(run.text));
   }
-  void picture(const rt::web::DeviceRect& r, const rt::Picture& p, bool smooth) override {
+  void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     pictures.push_back({r, p.resource, smooth});
     fill(mark(r), markColour(p.resource));
   }
 
   struct PictureCall {
-    rt::web::DeviceRect rect;
+    rt::draw::DeviceRect rect;
     std::string resource;
     bool smooth;
   };
-  std::vector<rt::web::TextRun> texts;
+  std::vector<rt::draw::TextRun> texts;
   std::vector<PictureCall> pictures;
   int fills = 0;
   bool clipsBalanced() const { return clips_.empty(); }
 
  private:
-  rt::web::DeviceRect current() const {
-    return clips_.empty() ? rt::web::DeviceRect{0, 0, width_, height_} : clips_.back();
+  rt::draw::DeviceRect current() const {
+    return clips_.empty() ? rt::draw::DeviceRect{0, 0, width_, height_} : clips_.back();
   }
-  static rt::web::DeviceRect mark(const rt::web::DeviceRect& r) {
+  static rt::draw::DeviceRect mark(const rt::draw::DeviceRect& r) {
     return {r.x, r.y, std::min(3, r.w), std::min(3, r.h)};
   }
   static rt::Colour markColour(const std::string& s) {
@@ -64,7 +64,7 @@ class RasterCanvas : public rt::web::Canvas {
 
   int width_, height_;
   std::vector<rt::Colour> px_;
-  std::vector<rt::web::DeviceRect> clips_;
+  std::vector<rt::draw::DeviceRect> clips_;
 };
 
 }  // namespace sorori::test

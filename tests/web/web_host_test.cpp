@@ -12,15 +12,15 @@
 #include "app/program.h"
 #include "app/screen_status.h"
 #include "frame/screen_flow.h"
-#include "runtime/web/pixel_grid.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/web/web_host.h"
-#include "runtime/web/web_renderer.h"
+#include "runtime/draw/paint_form.h"
 #include "tests/web/raster_canvas.h"
 
 namespace {
 
-using rt::web::DeviceRect;
-using rt::web::PixelGrid;
+using rt::draw::DeviceRect;
+using rt::draw::PixelGrid;
 using sorori::test::RasterCanvas;
 
 const std::vector<double> kRatios = {0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
@@ -134,7 +134,7 @@ struct WebProgram {
   // The whole client area drawn afresh into a new canvas.
   std::vector<rt::Colour> fullRender() {
     RasterCanvas fresh(canvas.width(), canvas.height());
-    rt::web::paintForm(fresh, form(), host.grid(), rt::web::clientRect(form(), host.grid()));
+    rt::draw::paintForm(fresh, form(), host.grid(), rt::draw::clientRect(form(), host.grid()));
     return fresh.pixels();
   }
 
@@ -166,7 +166,7 @@ TEST(WebHost, BlocksWearTheRaisedBevelOfWholeDevicePixelsAroundTheirFace) {
     // Every block that stands free of the other blocks (labels lie below) and inside the
     // client area.
     const auto& order = p.form().paintOrder();
-    const DeviceRect client = rt::web::clientRect(p.form(), p.host.grid());
+    const DeviceRect client = rt::draw::clientRect(p.form(), p.host.grid());
     int checked = 0;
     for (const rt::Control* wall : order) {
       if (wall->kind() != rt::ControlKind::Block || !wall->Visible || !std::string(wall->Caption).empty()) continue;

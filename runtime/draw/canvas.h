@@ -1,18 +1,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "runtime/colour.h"
 #include "runtime/design.h"
+#include "runtime/draw/control_look.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/picture.h"
-#include "runtime/web/pixel_grid.h"
 
-namespace rt::web {
+namespace rt::draw {
 
 // Text as a control shows it, for the canvas to lay out with its font.
 struct TextRun {
   DeviceRect box;            // the lines are placed in here
   std::string text;          // UTF-8, lines separated by '\n'
+  std::string_view face;     // the face the design names
   double pixelSize = 0;      // em size in device pixels
   int weight = 400;
   Colour colour = 0;
@@ -21,8 +24,19 @@ struct TextRun {
   bool condense = false;     // a line wider than the box is condensed to fit, as far as half width
 };
 
-// The drawing surface of the page: device pixels of one canvas. Everything is drawn in
-// order, later over earlier, without smoothing of rectangle edges.
+class Canvas;
+
+// Draws one control standing at a rectangle (device pixels) of a canvas.
+class ControlDrawing {
+ public:
+  virtual void draw(Canvas& canvas, const DeviceRect& at) const = 0;
+
+ protected:
+  ~ControlDrawing() = default;
+};
+
+// A drawing surface in device pixels. Everything is drawn in order, later over earlier,
+// without smoothing of rectangle edges.
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -37,6 +51,16 @@ class Canvas {
   // A picture that may be drawn soon (a hidden page of the screen on view): the canvas
   // may fetch it ahead.
   virtual void prepare(const Picture& /*picture*/) {}
+
+  // Whether this canvas keeps images of control looks (copyLook may copy).
+  virtual bool keepsLooks() const { return false; }
+  // A control that draws the same pixels wherever it stands, with the look `look`, at
+  // `r`: a canvas that keeps an image of the look copies the part of it within the clip
+  // and says true, drawing the image by `drawing` first where it has none yet; false
+  // leaves the control to be drawn in place.
+  virtual bool copyLook(const ControlLook& /*look*/, const DeviceRect& /*r*/, const ControlDrawing& /*drawing*/) {
+    return false;
+  }
 };
 
-}  // namespace rt::web
+}  // namespace rt::draw

@@ -1,8 +1,8 @@
-#include "runtime/qt/control_images.h"
+#include "runtime/draw/control_look.h"
 
 #include <functional>
 
-namespace rt::qt {
+namespace rt::draw {
 
 std::size_t ControlLookHash::operator()(const ControlLook& l) const {
   std::size_t h = std::hash<std::string>{}(l.caption);
@@ -17,4 +17,4 @@ std::size_t ControlLookHash::operator()(const ControlLook& l) const {
   return h;
 }
 
-}  // namespace rt::qt
+}  // namespace rt::draw

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <span>
+
+#include "runtime/design.h"
+#include "runtime/draw/canvas.h"
+#include "runtime/draw/pixel_grid.h"
+#include "runtime/form.h"
+
+namespace rt::draw {
+
+// Draws the part `area` (device pixels) of the client area of `form` on `canvas`: the
+// form's background where `area` meets the client area, then the visible controls in the
+// form's paint order, back to front, each within its rectangle on `grid`:
+//   block  its BackColor face in a raised two-line bevel (white and light grey above and
+//          left, black and dark grey below and right), the caption centred in the form's
+//          font;
+//   label  its BackColor rectangle unless transparent, a sunken two-line border if it has
+//          one, the caption from the top in the label's font and ForeColor, aligned as
+//          designed, kept inside the label (condensed where a line would not fit);
+//   image  its picture stretched over the rectangle.
+// Controls wholly outside `area` are skipped and nothing is drawn outside it. Blocks and
+// opaque labels with more to them than a flat fill are offered to the canvas as looks
+// (Canvas::copyLook) before they are drawn in place.
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area);
+
+// How an area of several rectangles is drawn.
+enum class Pieces {
+  Each,      // rectangle by rectangle, each clipped to itself
+  Together,  // in one go, clipped to the rectangle around them all: the controls that
+             // touch any of them, for a canvas clipped to them already
+};
+
+// The same for an area of several rectangles, the controls found once for all of them.
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
+               Pieces pieces);
+
+// The device pixels of the client area of `form`.
+DeviceRect clientRect(const Form& form, const PixelGrid& grid);
+
+// Em size in design pixels of a font of `points` points: 20 twips to the point, 15 twips
+// to the pixel, to the nearest whole pixel, at least 1.
+int fontPixelSize(double points);
+// Em size in design pixels of a design font; one that names no size is 9 points.
+int fontPixelSize(const Font& font);
+
+}  // namespace rt::draw

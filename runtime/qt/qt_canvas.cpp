@@ -1,0 +1,152 @@
+#include "runtime/qt/qt_canvas.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include "runtime/draw/paint_form.h"
+#include "runtime/qt/control_images.h"
+#include "runtime/qt/fonts.h"
+#include "runtime/qt/renderer.h"
+
+namespace rt::qt {
+
+namespace {
+
+// Images loaded from the resources once per program.
+const QImage& resourceImage(const std::string& name) {
+  static std::map<std::string, QImage> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, QImage(QString::fromStdString(name))).first;
+  return it->second;
+}
+
+// Device pixels per logical pixel of what `p` paints on.
+double ratioOf(const QPainter& p) { return p.device() ? p.device()->devicePixelRatio() : 1.0; }
+
+// Glyphs up to this many device pixels high are drawn from the painter's glyph cache,
+// which lands them on the same device pixels wherever the text stands; larger text is
+// filled as outlines, whose smoothed edges can come out one shade apart when the text
+// stands elsewhere (Qt's QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int kLargestCachedGlyph = 64;
+
+Qt::Alignment alignmentOf(const draw::TextRun& run) {
+  Qt::Alignment flags = run.middle ? Qt::AlignVCenter : Qt::AlignTop;
+  switch (run.align) {
+    case Alignment::Left:
+      flags |= Qt::AlignLeft;
+      break;
+    case Alignment::Right:
+      flags |= Qt::AlignRight;
+      break;
+    case Alignment::Center:
+      flags |= Qt::AlignHCenter;
+      break;
+  }
+  return flags;
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QPainter& painter, ControlImages* images)
+    : p_(painter),
+      images_(images),
+      grid_(ratioOf(painter), draw::PixelPoints::DesignPixels),
+      // There an image of a control copies pixel for pixel to wherever the control
+      // stands. At other ratios the pixel rule puts logical edges where whole device
+      // pixels fall, and everything is drawn in place.
+      exact_(painter.device() != nullptr && painter.worldTransform().isIdentity() && ratioOf(painter) == 1.0) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QtCanvas::~QtCanvas() {
+  while (!clips_.empty()) unclip();
+  p_.restore();
+}
+
+draw::DeviceRect QtCanvas::device(const QRect& l) const {
+  const double r = grid_.ratio();
+  const int x0 = draw::physicalEdge(l.left(), r), x1 = draw::physicalEdge(l.left() + l.width(), r);
+  const int y0 = draw::physicalEdge(l.top(), r), y1 = draw::physicalEdge(l.top() + l.height(), r);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+QRectF QtCanvas::logical(const draw::DeviceRect& d) const {
+  const double r = grid_.ratio();
+  if (r == 1.0) return QRectF(d.x, d.y, d.w, d.h);
+  return {d.x / r, d.y / r, d.w / r, d.h / r};
+}
+
+void QtCanvas::clip(const draw::DeviceRect& r) {
+  p_.save();
+  if (exact_) {
+    p_.setClipRect(QRect(r.x, r.y, r.w, r.h), Qt::IntersectClip);
+  } else {
+    p_.setClipRect(logical(r), Qt::IntersectClip);
+  }
+  clips_.push_back(clips_.empty() ? r : clips_.back().intersected(r));
+}
+
+void QtCanvas::unclip() {
+  clips_.pop_back();
+  p_.restore();
+}
+
+void QtCanvas::fill(const draw::DeviceRect& r, Colour c) { p_.fillRect(logical(r), toQColor(c)); }
+
+void QtCanvas::text(const draw::TextRun& run) {
+  const double r = grid_.ratio();
+  QFont font = toQFont(run.face, static_cast<int>(std::lround(run.pixelSize / r)), run.weight);
+  const QString text = QString::fromStdString(run.text);
+  if (run.condense) {
+    const int width = draw::logicalOfPhysical(run.box.right(), r) - draw::logicalOfPhysical(run.box.x, r);
+    font = fittedFont(font, text, width);
+  }
+  p_.setFont(font);
+  p_.setPen(toQColor(run.colour));
+  p_.drawText(logical(run.box), alignmentOf(run), text);
+}
+
+void QtCanvas::picture(const draw::DeviceRect& r, const Picture& pic, bool smooth) {
+  const QImage* img = nullptr;
+  QImage held;
+  if (!pic.argb.empty()) {
+    held = pictureImage(pic);
+    img = &held;
+  } else if (!pic.resource.empty()) {
+    img = &resourceImage(pic.resource);
+  }
+  if (!img || img->isNull()) return;
+  p_.save();
+  p_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  p_.drawImage(logical(r), *img);
+  p_.restore();
+}
+
+bool QtCanvas::copyLook(const draw::ControlLook& look, const draw::DeviceRect& r, const draw::ControlDrawing& drawing) {
+  if (!keepsLooks()) return false;
+  // Text drawn as outlines may land a shade apart elsewhere: such a control is drawn in place.
+  if ((look.kind == ControlKind::Block || !look.caption.empty()) &&
+      draw::fontPixelSize(look.points) > kLargestCachedGlyph) {
+    return false;
+  }
+  if (!images_->keeps(look)) return false;
+  const QImage* image = images_->find(look, [&](QImage& img) {
+    QPainter ip(&img);
+    QtCanvas canvas(ip);
+    drawing.draw(canvas, {0, 0, r.w, r.h});
+  });
+  if (!image) return false;
+  const draw::DeviceRect part = clips_.empty() ? r : r.intersected(clips_.back());
+  p_.drawImage(QPoint(part.x, part.y), *image, QRect(part.x - r.x, part.y - r.y, part.w, part.h));
+  return true;
+}
+
+}  // namespace rt::qt
