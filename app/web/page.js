@@ -29,10 +29,13 @@
     },
   };
 
-  // Every text of the game is drawn in the shipped face: wait for it before the first frame.
-  await document.fonts.load(`16px "${family}"`, 'ソロリメイズ');
+  // Every text of the game is drawn in the shipped face: the face and the module are
+  // fetched side by side, and the first frame waits for both.
   const host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
-  const module = await createSororiModule({sororiHost: host});
+  const [, module] = await Promise.all([
+    document.fonts.load(`16px "${family}"`, 'ソロリメイズ'),
+    createSororiModule({sororiHost: host}),
+  ]);
   const start = () => {
     ended.hidden = true;
     canvas.hidden = false;

@@ -19,6 +19,9 @@ class SororiCanvasHost {
   static POINTER_DOWN = 1;
   static POINTER_UP = 2;
   static POINTER_LEAVE = 3;
+  // A deadline this close (a display frame and a little) is caught up by the display
+  // frames rather than by a timer.
+  static FRAME_HORIZON_MS = 20;
 
   // `page` shows the caption, icon and end: {caption(text), icon(url), ended()}.
   // `fontFamily` names the face every text is drawn in, `fontMetrics` its line metrics
@@ -33,6 +36,7 @@ class SororiCanvasHost {
     this.images = new Map();
     this.frameRequest = 0;
     this.wakeTimer = 0;
+    this.wakeAt = -1;
     this.stopped = false;
     this.ratio = window.devicePixelRatio || 1;
   }
@@ -45,7 +49,8 @@ class SororiCanvasHost {
     this.stopped = false;
     if (!this.listening) this.listen();
     this.module._sorori_start(performance.now(), this.ratio);
-    this.schedule();
+    // The first screen is drawn at once, not a display frame later.
+    this.frame();
   }
 
   listen() {
@@ -105,19 +110,36 @@ class SororiCanvasHost {
     }, {once: true});
   }
 
-  // Draws at the next display frame while something waits to be drawn; wakes at the next
-  // timer deadline otherwise. A tick that changes nothing costs no frame.
+  // Draws at the next display frame while something waits to be drawn. While a tick that
+  // may change the drawing falls due within a few frames, the display frames themselves
+  // catch the runtime up, one frame after the other; otherwise a timer wakes the page at
+  // the time the module asks for (a tick that changes nothing costs no frame, and ticks
+  // known to change nothing wait for a later wake).
   schedule() {
     if (this.stopped || !this.module) return;
-    if (this.module._sorori_damaged()) {
-      if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
-    }
-    if (this.wakeTimer) {
-      clearTimeout(this.wakeTimer);
-      this.wakeTimer = 0;
-    }
     const wake = this.module._sorori_next_wake();
-    if (wake >= 0) this.wakeTimer = setTimeout(() => this.wake(), Math.max(0, wake - performance.now()));
+    const now = performance.now();
+    if (this.module._sorori_damaged() || (wake >= 0 && wake - now <= SororiCanvasHost.FRAME_HORIZON_MS)) {
+      this.cancelWake();
+      if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
+      return;
+    }
+    if (wake < 0) {
+      this.cancelWake();
+      return;
+    }
+    // The module counts whole milliseconds of the clock: a deadline falls due once the
+    // clock has reached it, so the timer waits the whole milliseconds up to it, never less.
+    const at = Math.max(0, Math.ceil(wake - now));
+    if (this.wakeTimer && this.wakeAt === wake) return;
+    this.cancelWake();
+    this.wakeAt = wake;
+    this.wakeTimer = setTimeout(() => this.wake(), at);
+  }
+
+  cancelWake() {
+    if (this.wakeTimer) clearTimeout(this.wakeTimer);
+    this.wakeTimer = 0;
   }
 
   wake() {

@@ -21,13 +21,17 @@ void WebHost::attach(Runtime& runtime, std::int64_t real) {
   form_ = nullptr;
   damage_.clear();
   ended_ = false;
+  forgetQuiet();
+  runtime.observe(*this);
 }
 
 void WebHost::detach() {
+  if (runtime_) runtime_->unobserve(*this);
   runtime_ = nullptr;
   clock_.reset();
   form_ = nullptr;
   damage_.clear();
+  forgetQuiet();
 }
 
 void WebHost::setRatio(double ratio) {
@@ -41,12 +45,35 @@ void WebHost::setRatio(double ratio) {
 bool WebHost::catchUp(std::int64_t real) {
   if (!runtime_ || ended_) return false;
   clock_->catchUp(real);
+  tickOver();
   return !ended_;
 }
 
 std::optional<std::int64_t> WebHost::nextWake() const {
   if (!runtime_ || ended_) return std::nullopt;
-  return clock_->nextWake();
+  const auto earliest = clock_->nextWake();
+  if (!earliest) return std::nullopt;
+  const std::int64_t latest = *earliest + kQuietWaitMs;
+  const auto drawn = runtime_->nextDeadline([this](const Control& timer) { return !quiet_.contains(&timer); });
+  return drawn ? std::min(clock_->realTime(*drawn), latest) : latest;
+}
+
+void WebHost::tick(const Control& timer, std::int64_t) {
+  tickOver();
+  ticking_ = &timer;
+  tickDamaged_ = false;
+}
+
+void WebHost::input(const Input&) { tickOver(); }
+
+void WebHost::tickOver() {
+  if (ticking_ && !tickDamaged_) quiet_.insert(ticking_);
+  ticking_ = nullptr;
+}
+
+void WebHost::forgetQuiet() {
+  quiet_.clear();
+  ticking_ = nullptr;
 }
 
 void WebHost::frame(std::int64_t real) {
@@ -139,6 +166,7 @@ void WebHost::adoptForm(Form& form) {
 }
 
 void WebHost::formShown(Form& form) {
+  forgetQuiet();  // another screen, other timers
   if (ended_) return;
   // The next screen takes over the same canvas in place.
   form_ = &form;
@@ -146,6 +174,7 @@ void WebHost::formShown(Form& form) {
 }
 
 void WebHost::formUnloaded(Form& form) {
+  forgetQuiet();  // its timers are gone
   if (form_ != &form) return;
   form_ = runtime_ ? runtime_->currentForm() : nullptr;
   if (form_) adoptForm(*form_);
@@ -161,7 +190,11 @@ void WebHost::formCaptionChanged(Form& form) {
 }
 
 void WebHost::invalidate(Form& form, const Rect& r) {
-  if (&form == form_) addDamage(grid_.damage(r));
+  if (&form != form_) return;
+  addDamage(grid_.damage(r));
+  // Something changed: what any timer does next may change too.
+  quiet_.clear();
+  tickDamaged_ = true;
 }
 
 void WebHost::programEnded() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/logical_clock.h"
@@ -39,13 +40,23 @@ class Page {
 // than 250 ms (a hidden tab, a busy machine) is taken out as a pause. The damage of
 // everything that changed is gathered and drawn at the next frame, only there.
 //
+// The page need not wake for every deadline: a tick that falls due is run on the next
+// wake-up whenever that comes, at its own logical time. So the page wakes (nextWake) for
+// the ticks that may change what is drawn, and lets the ticks known to change nothing (a
+// heading come to rest goes on ticking) wait for a later wake, never so long that the
+// clock would take the wait for a stall.
+//
 //   WebHost host(canvas, page);
 //   sorori::Program program(host);
 //   host.attach(program.runtime(), now);
 //   program.start();
 //   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
-class WebHost : public Host {
+class WebHost : public Host, private Observer {
  public:
+  // A tick known to change nothing waits at most this long after its deadline for a
+  // wake-up, well within the lateness the clock catches up without a pause.
+  static constexpr std::int64_t kQuietWaitMs = LogicalClock::kMaxCatchUpMs - 50;
+
   WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -73,7 +84,10 @@ class WebHost : public Host {
   void pointerUp(std::int64_t real, double x, double y);
   void pointerLeave(std::int64_t real);
 
-  // The real time of the runtime's next deadline, while a timer runs.
+  // The real time the page should wake at next, while a timer runs: the next deadline of
+  // a timer that may change what is drawn, or kQuietWaitMs after the earliest deadline if
+  // that comes first. A timer is quiet (its ticks may wait) while its last tick damaged
+  // nothing and since then nothing was damaged and the screen stayed.
   std::optional<std::int64_t> nextWake() const;
   // Something waits to be drawn.
   bool damaged() const { return !damage_.empty(); }
@@ -104,6 +118,12 @@ class WebHost : public Host {
   void adoptForm(Form& form);
   void addDamage(DeviceRect r);
   void paint();
+  // Observer: which tick is running, so that what it damages is known.
+  void tick(const Control& timer, std::int64_t t) override;
+  void input(const Input& in) override;
+  // The tick that ran last is over: quiet if it damaged nothing.
+  void tickOver();
+  void forgetQuiet();
 
   Canvas& canvas_;
   Page& page_;
@@ -113,6 +133,10 @@ class WebHost : public Host {
   Form* form_ = nullptr;
   std::vector<DeviceRect> damage_;
   bool ended_ = false;
+  // Timers whose ticks are known to change nothing for now.
+  std::unordered_set<const Control*> quiet_;
+  const Control* ticking_ = nullptr;  // the timer whose tick runs, until the next event
+  bool tickDamaged_ = false;
 };
 
 }  // namespace rt::web

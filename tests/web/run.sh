@@ -5,7 +5,8 @@
 #      messages and the same exit status;
 #   2. the page in headless Chromium (tests/web/page_test.py), played with real pointer
 #      input and held against the window host's offscreen renders; its screenshots stay
-#      in build-web/page-shots/.
+#      in build-web/page-shots/;
+#   3. how often the page wakes at rest and among the crosses (tests/web/wake_test.py).
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -77,4 +78,6 @@ QT_QPA_PLATFORM=offscreen "$reference" "$work/reference" "$seconds"
 rm -rf build-web/page-shots
 page=0
 python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
-[[ $failed == 0 && $page == 0 ]]
+wakes=0
+python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
+[[ $failed == 0 && $page == 0 && $wakes == 0 ]]
