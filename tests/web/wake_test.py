@@ -72,6 +72,8 @@ def held(s, state, failures, figures):
     if timers > allowed * ticks:
         failures.append(f"{state}: {timers} timer fires in {ticks:.0f} ticks, {timers / ticks:.2f} a tick "
                         f"(at most {allowed:.3f}: {need})")
+        return 0
+    return 1
 
 
 def run(site, scenario_dir):
@@ -79,22 +81,23 @@ def run(site, scenario_dir):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     failures, figures = [], []
+    passed = 0
     browser = Chromium()
     try:
         s = Session(browser, None, None)
         open_counting(browser, url)
         if not s.wait_screen("タイトル"):
-            return s.failures
+            return 0, s.failures
         # The heading slides 155 ticks from the first frame, then rests.
         browser.wait_for("performance.now() > performance.getEntriesByName('sorori-first-frame')[0].startTime"
                          f" + {160 * TICK_MS}", what="the heading at rest")
-        held(s, "title", failures, figures)
+        passed += held(s, "title", failures, figures)
 
         segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
         s.play(segs[:1])  # ＳＴＡＲＴ, onto the S mark: the clock runs, nothing else
         if not s.wait_screen("ソロリメイズ"):
-            return s.failures
-        held(s, "clock", failures, figures)
+            return passed, s.failures
+        passed += held(s, "clock", failures, figures)
 
         # On to the E mark without clicking it: the crosses revolve, the pointer leaves
         # the window, nothing is touched.
@@ -102,7 +105,7 @@ def run(site, scenario_dir):
         seg, length = segs[last]
         s.play(segs[1:last] + [([e for e in seg if e[1] == "mouseMoved"][:-1], length)])
         browser.mouse("mouseMoved", 2, 2)
-        held(s, "crosses", failures, figures)
+        passed += held(s, "crosses", failures, figures)
         on = s.screen()
         if on != "ソロリメイズ":
             failures.append(f"the run was to stand among the crosses, it is on {on!r}")
@@ -113,17 +116,16 @@ def run(site, scenario_dir):
         server.shutdown()
     for f in figures:
         print(f"tests/web: wakes {f}", flush=True)
-    return s.failures + failures
+    return passed, s.failures + failures
 
 
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
-    failures = run(*argv[1:])
+    passed, failures = run(*argv[1:])
     for f in failures:
         print(f"FAIL wakes: {f}", flush=True)
-    print(f"tests/web: wakes {len(STATES) - len(failures) if len(failures) <= len(STATES) else 0} passed, "
-          f"{len(failures)} failed", flush=True)
+    print(f"tests/web: wakes {passed} passed, {len(failures)} failed", flush=True)
     return 1 if failures else 0
 
 
