@@ -194,6 +194,7 @@ def main(argv):
         plan[(label, "first")] = (first_frame("sorori-first-frame"), url)
 
     results = {key: {} for key in plan}
+    load_before = os.getloadavg()
     began = time.monotonic()
     keys = list(plan)
     try:
@@ -214,6 +215,7 @@ def main(argv):
         for server in servers:
             server.shutdown()
     minutes = (time.monotonic() - began) / 60
+    load = " ".join(f"{x:.2f}" for x in load_before), " ".join(f"{x:.2f}" for x in os.getloadavg())
 
     def med(key, name):
         v = results.get(key, {}).get(name)
@@ -270,7 +272,8 @@ def main(argv):
 The game's page (`build-web/site`) beside plain canvas pages written for the comparison (`bench/web/`), in
 headless {chromium_version()} (`--headless --disable-gpu`, one tab of 760 × 720), in the same run: {o.rounds}
 interleaved rounds, a fresh browser for each figure, windows of {o.window:g} s; each figure the median over the
-rounds with the lowest and highest round in brackets. The whole run took {minutes:.1f} minutes.
+rounds with the lowest and highest round in brackets. The whole run took {minutes:.1f} minutes; the load average
+of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and {load[1]} when it ended.
 
 ### Method
 
