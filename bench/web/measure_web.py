@@ -2,7 +2,7 @@
 """The game's page beside plain canvas pages in headless Chromium (run by scripts/bench-web):
 
   measure_web.py --site DIR --bench DIR --scenarios DIR [--rounds N] [--window S]
-                 [--also LABEL=DIR]... [--out FILE]
+                 [--also LABEL=DIR|FILE]... [--out FILE]
 
 SITE is the built game page, BENCH the baseline pages (bench.html, bench.js, trivial.html
 and the crosses' paths cross-paths.js). Each round measures, in an order turned by one
@@ -14,8 +14,8 @@ each round and each in a fresh browser:
   - the first frame of the game (its sorori-first-frame mark) and of trivial.html.
 CPU is that of the whole browser (every process) per wall second over the window; timer
 fires and display frames are counted in the page. Every figure is the median over the
-rounds, with the lowest and the highest. With --also, the page in DIR is measured beside
-as LABEL (an earlier build, say). With --out, the page's section of FILE ("## The web
+rounds, with the lowest and the highest. With --also, the page in DIR (or the page that
+is the one FILE) is measured beside as LABEL (an earlier build, say). With --out, the page's section of FILE ("## The web
 page" to the end) is written anew; everything before it stays as it is.
 """
 
@@ -187,7 +187,9 @@ def main(argv):
         label, _, directory = also.partition("=")
         if not label or not directory:
             ap.error("--also takes LABEL=DIR")
-        url = site(directory)
+        # A page in one file is served from its folder.
+        url = site(os.path.dirname(directory)) + os.path.basename(directory) if os.path.isfile(directory) \
+            else site(directory)
         extra.append(label)
         plan[(label, "rest")] = (game_rest, url)
         plan[(label, "peak")] = (game_crosses, url)
