@@ -58,6 +58,7 @@ void HostCore::formShown(Form& form) {
 }
 
 void HostCore::formUnloaded(Form& form) {
+  unloaded(form);
   if (form_ != &form) return;
   form_ = runtime_ ? runtime_->currentForm() : nullptr;
   if (form_) adopt(*form_);

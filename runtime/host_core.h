@@ -69,6 +69,8 @@ class HostCore : public Host {
   virtual void damaged(const Rect& r) = 0;
   // The program has ended; nothing is on view any more.
   virtual void closed() = 0;
+  // `form` was unloaded, on view or not: its timers are gone.
+  virtual void unloaded(Form& /*form*/) {}
 
  private:
   void cursorAt(int x, int y);

@@ -442,6 +442,15 @@ std::optional<std::int64_t> Runtime::nextDeadline() const {
   return std::min_element(timers_.begin(), timers_.end())->deadline;
 }
 
+std::optional<std::int64_t> Runtime::nextDeadline(const std::function<bool(const Control&)>& counts) const {
+  if (ended_) return std::nullopt;
+  std::optional<std::int64_t> earliest;
+  for (const TimerRecord& r : timers_) {
+    if ((!earliest || r.deadline < *earliest) && counts(*r.timer)) earliest = r.deadline;
+  }
+  return earliest;
+}
+
 void Runtime::fireDue(std::int64_t t) {
   sortTimers();
   for (const TimerRecord& r : timers_) {

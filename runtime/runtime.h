@@ -123,6 +123,8 @@ class Runtime : private FormLink {
   std::int64_t now() const { return now_; }
   // The earliest deadline of a running timer, if any.
   std::optional<std::int64_t> nextDeadline() const;
+  // The earliest deadline among the running timers for which `counts` holds, if any.
+  std::optional<std::int64_t> nextDeadline(const std::function<bool(const Control&)>& counts) const;
   // Time runs on to `t`: every deadline on the way fires in turn, in order, each at its
   // own time (timers of one instant in load order of their forms, then design order);
   // then the time is `t`. A time already past changes nothing.

@@ -120,8 +120,6 @@
   new ResizeObserver(() => fit()).observe(runs);
   fit();
   try {
-    // Every text of the game is drawn in the shipped face: wait for it before the first frame.
-    await document.fonts.load(`16px "${family}"`, 'ソロリメイズ');
     host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
     fit();
     // A page that carries the whole game (one file) hands the module over itself.
@@ -131,7 +129,12 @@
       options.wasmBinary = Uint8Array.from(atob(files.module), (ch) => ch.charCodeAt(0));
       host.files = files.pictures;
     }
-    const module = await createSororiModule(options);
+    // Every text of the game is drawn in the shipped face: the face and the module are
+    // fetched side by side, and the first frame waits for both.
+    const [, module] = await Promise.all([
+      document.fonts.load(`16px "${family}"`, 'ソロリメイズ'),
+      createSororiModule(options),
+    ]);
     const start = () => {
       ended.hidden = true;
       canvas.hidden = false;

@@ -21,6 +21,9 @@ class SororiCanvasHost {
   static POINTER_DOWN = 1;
   static POINTER_UP = 2;
   static POINTER_LEAVE = 3;
+  // A deadline this close (a display frame and a little) is caught up by the display
+  // frames rather than by a timer.
+  static FRAME_HORIZON_MS = 20;
 
   // A touch is a tap, a click where the finger was laid, when it lifts within TAP_MS and
   // never strays more than TAP_SLOP CSS pixels.
@@ -42,6 +45,7 @@ class SororiCanvasHost {
     this.images = new Map();
     this.frameRequest = 0;
     this.wakeTimer = 0;
+    this.wakeAt = -1;
     this.stopped = false;
     this.ratio = window.devicePixelRatio || 1;
     // The page's scale of the game: design pixels to CSS pixels. The module draws at
@@ -81,7 +85,8 @@ class SororiCanvasHost {
     if (!this.listening) this.listen();
     this.module._sorori_start(performance.now(), this.effectiveRatio());
     this.visibility();
-    this.schedule();
+    // The first screen is drawn at once, not a display frame later.
+    if (!this.hidden) this.frame();
   }
 
   listen() {
@@ -208,9 +213,8 @@ class SororiCanvasHost {
       this.hidden = true;
       this.module._sorori_hide(performance.now());
       if (this.frameRequest) cancelAnimationFrame(this.frameRequest);
-      if (this.wakeTimer) clearTimeout(this.wakeTimer);
       this.frameRequest = 0;
-      this.wakeTimer = 0;
+      this.cancelWake();
     } else if (!document.hidden && this.hidden) {
       this.hidden = false;
       this.module._sorori_show(performance.now());
@@ -232,19 +236,36 @@ class SororiCanvasHost {
     }, {once: true});
   }
 
-  // Draws at the next display frame while something waits to be drawn; wakes at the next
-  // timer deadline otherwise. A tick that changes nothing costs no frame.
+  // Draws at the next display frame while something waits to be drawn. While a tick that
+  // may change the drawing falls due within a few frames, the display frames themselves
+  // catch the runtime up, one frame after the other; otherwise a timer wakes the page at
+  // the time the module asks for (a tick that changes nothing costs no frame, and ticks
+  // known to change nothing wait for a later wake).
   schedule() {
     if (this.stopped || !this.module || this.hidden) return;
-    if (this.module._sorori_damaged()) {
-      if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
-    }
-    if (this.wakeTimer) {
-      clearTimeout(this.wakeTimer);
-      this.wakeTimer = 0;
-    }
     const wake = this.module._sorori_next_wake();
-    if (wake >= 0) this.wakeTimer = setTimeout(() => this.wake(), Math.max(0, wake - performance.now()));
+    const now = performance.now();
+    if (this.module._sorori_damaged() || (wake >= 0 && wake - now <= SororiCanvasHost.FRAME_HORIZON_MS)) {
+      this.cancelWake();
+      if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
+      return;
+    }
+    if (wake < 0) {
+      this.cancelWake();
+      return;
+    }
+    // The module counts whole milliseconds of the clock: a deadline falls due once the
+    // clock has reached it, so the timer waits the whole milliseconds up to it, never less.
+    const at = Math.max(0, Math.ceil(wake - now));
+    if (this.wakeTimer && this.wakeAt === wake) return;
+    this.cancelWake();
+    this.wakeAt = wake;
+    this.wakeTimer = setTimeout(() => this.wake(), at);
+  }
+
+  cancelWake() {
+    if (this.wakeTimer) clearTimeout(this.wakeTimer);
+    this.wakeTimer = 0;
   }
 
   wake() {

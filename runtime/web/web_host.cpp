@@ -21,12 +21,16 @@ void WebHost::attach(Runtime& runtime, std::int64_t real) {
   damage_.clear();
   hiddenSince_.reset();
   script_.clear();
+  forgetQuiet();
+  runtime.observe(*this);
 }
 
 void WebHost::detach() {
   script_.clear();
+  if (runtime()) runtime()->unobserve(*this);
   HostCore::detach();
   damage_.clear();
+  forgetQuiet();
 }
 
 void WebHost::setRatio(double ratio) {
@@ -43,7 +47,9 @@ bool WebHost::catchUp(std::int64_t real) {
   if (hiddenSince_) return true;
   playDue(real);
   // While a scenario plays, logical time waits for its next input.
-  return HostCore::catchUp(real, script_.empty() ? std::nullopt : std::optional(script_.front().t));
+  const bool on = HostCore::catchUp(real, script_.empty() ? std::nullopt : std::optional(script_.front().t));
+  tickOver();
+  return on;
 }
 
 void WebHost::hide(std::int64_t real) {
@@ -75,14 +81,36 @@ void WebHost::play(std::vector<ScriptedInput> inputs) {
 
 std::optional<std::int64_t> WebHost::nextWake() const {
   if (!runtime() || ended() || hiddenSince_) return std::nullopt;
-  std::optional<std::int64_t> wake = clock()->nextWake();
+  std::optional<std::int64_t> wake;
+  if (const auto earliest = clock()->nextWake()) {
+    const std::int64_t latest = *earliest + kQuietWaitMs;
+    const auto drawn = runtime()->nextDeadline([this](const Control& timer) { return !quiet_.contains(&timer); });
+    wake = drawn ? std::min(clock()->realTime(*drawn), latest) : latest;
+  }
   if (!script_.empty()) {
-    // A tick before the next scripted input, else that input.
+    // A scenario's next input is due at its own time, whatever the timers do.
     const std::int64_t input = clock()->realTime(script_.front().t);
-    const auto due = runtime()->nextDeadline();
-    wake = due && *due <= script_.front().t ? clock()->realTime(*due) : input;
+    wake = wake ? std::min(*wake, input) : input;
   }
   return wake;
+}
+
+void WebHost::tick(const Control& timer, std::int64_t) {
+  tickOver();
+  ticking_ = &timer;
+  tickDamaged_ = false;
+}
+
+void WebHost::input(const Input&) { tickOver(); }
+
+void WebHost::tickOver() {
+  if (ticking_ && !tickDamaged_) quiet_.insert(ticking_);
+  ticking_ = nullptr;
+}
+
+void WebHost::forgetQuiet() {
+  quiet_.clear();
+  ticking_ = nullptr;
 }
 
 void WebHost::frame(std::int64_t real) {
@@ -149,6 +177,7 @@ void WebHost::paint() {
 // ---------------------------------------------------------------- Host
 
 void WebHost::adopt(Form& form) {
+  forgetQuiet();  // another screen, other timers
   page_.screen(form.name());
   page_.caption(form.Caption);
   page_.icon(form.icon());
@@ -168,7 +197,14 @@ void WebHost::resized(Form& form) {
 
 void WebHost::captioned(Form& form) { page_.caption(form.Caption); }
 
-void WebHost::damaged(const Rect& r) { addDamage(grid_.damage(r)); }
+void WebHost::damaged(const Rect& r) {
+  addDamage(grid_.damage(r));
+  // Something changed: what any timer does next may change too.
+  quiet_.clear();
+  tickDamaged_ = true;
+}
+
+void WebHost::unloaded(Form&) { forgetQuiet(); }  // its timers are gone
 
 void WebHost::closed() {
   damage_.clear();

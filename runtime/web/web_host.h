@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/host_core.h"
@@ -46,13 +47,23 @@ class Page {
 // than 250 ms (a hidden tab, a busy machine) is taken out as a pause. The damage of
 // everything that changed is gathered and drawn at the next frame, only there.
 //
+// The page need not wake for every deadline: a tick that falls due is run on the next
+// wake-up whenever that comes, at its own logical time. So the page wakes (nextWake) for
+// the ticks that may change what is drawn, and lets the ticks known to change nothing (a
+// heading come to rest goes on ticking) wait for a later wake, never so long that the
+// clock would take the wait for a stall.
+//
 //   WebHost host(canvas, page);
 //   sorori::Program program(host);
 //   host.attach(program.runtime(), now);
 //   program.start();
 //   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
-class WebHost : public HostCore {
+class WebHost : public HostCore, private Observer {
  public:
+  // A tick known to change nothing waits at most this long after its deadline for a
+  // wake-up, well within the lateness the clock catches up without a pause.
+  static constexpr std::int64_t kQuietWaitMs = LogicalClock::kMaxCatchUpMs - 50;
+
   WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -87,7 +98,11 @@ class WebHost : public HostCore {
   void show(std::int64_t real);
   bool hidden() const { return hiddenSince_.has_value(); }
 
-  // The real time of the runtime's next deadline, while a timer runs.
+  // The real time the page should wake at next, while a timer runs: the next deadline of
+  // a timer that may change what is drawn, or kQuietWaitMs after the earliest deadline if
+  // that comes first, and the next input of a scenario that plays. A timer is quiet (its
+  // ticks may wait) while its last tick damaged nothing and since then nothing was damaged
+  // and the screen stayed.
   std::optional<std::int64_t> nextWake() const;
   // Something waits to be drawn.
   bool damaged() const { return !damage_.empty(); }
@@ -125,8 +140,15 @@ class WebHost : public HostCore {
   void captioned(Form& form) override;
   void damaged(const Rect& r) override;
   void closed() override;
+  void unloaded(Form& form) override;
   void addDamage(DeviceRect r);
   void paint();
+  // Observer: which tick is running, so that what it damages is known.
+  void tick(const Control& timer, std::int64_t t) override;
+  void input(const Input& in) override;
+  // The tick that ran last is over: quiet if it damaged nothing.
+  void tickOver();
+  void forgetQuiet();
 
   Canvas& canvas_;
   Page& page_;
@@ -134,6 +156,10 @@ class WebHost : public HostCore {
   std::vector<DeviceRect> damage_;
   std::optional<std::int64_t> hiddenSince_;
   std::deque<ScriptedInput> script_;
+  // Timers whose ticks are known to change nothing for now.
+  std::unordered_set<const Control*> quiet_;
+  const Control* ticking_ = nullptr;  // the timer whose tick runs, until the next event
+  bool tickDamaged_ = false;
 };
 
 }  // namespace rt::web

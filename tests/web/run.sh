@@ -9,6 +9,7 @@
 #   3. the page's runs in Chromium (tests/web/runs_test.py): runs played by pointer, saved
 #      and replayed by the native driver, run files and share links watched, the best kept
 #      in the browser's storage; page-runs.png there shows the run controls.
+#   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py).
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -85,4 +86,6 @@ page=0
 python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
 runs=0
 python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
-[[ $failed == 0 && $page == 0 && $runs == 0 ]]
+wakes=0
+python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
+[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 ]]

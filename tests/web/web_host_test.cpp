@@ -130,6 +130,17 @@ struct WebProgram {
   void frames(std::int64_t from, std::int64_t to) {
     for (std::int64_t t = from; t <= to; t += 16) host.frame(t);
   }
+  // The page's timer alone, from the last wake up to real time `to`: it wakes the host at
+  // each nextWake() and draws what that damaged; the real times it woke at.
+  std::vector<std::int64_t> wakes(std::int64_t to) {
+    std::vector<std::int64_t> at;
+    for (auto w = host.nextWake(); w && *w <= to; w = host.nextWake()) {
+      host.advance(*w);
+      if (host.damaged()) host.frame(*w);
+      at.push_back(*w);
+    }
+    return at;
+  }
 
   // The whole client area drawn afresh into a new canvas.
   std::vector<rt::Colour> fullRender() {
@@ -299,6 +310,67 @@ TEST(ScreenStatus, NamesTheScreenOnViewWithItsPageOrSeconds) {
   EXPECT_EQ(status(), "コース 2秒");
   p.host.pointerMove(WebProgram::kStart + 2360, 555 / 15 + 0.5, 5760 / 15 + 0.5);  // onto the wall Command1(1)
   EXPECT_EQ(status(), "ゲームオーバー");
+}
+
+TEST(WebHost, TicksThatChangeNothingWaitForALaterWakeAndStillRunAtTheirDeadlines) {
+  // The title heading slides in, one step a tick, then rests while its timer ticks on.
+  WebProgram p;
+  sorori::HeadlessProgram reference;
+  const std::int64_t rest = WebProgram::kStart + 155 * 16;  // the heading's last step
+  const std::vector<std::int64_t> sliding = p.wakes(rest);
+  ASSERT_EQ(sliding.size(), 155u) << "a wake for every step of the slide";
+  for (std::size_t i = 0; i < sliding.size(); ++i) ASSERT_EQ(sliding[i], WebProgram::kStart + 16 * (i + 1));
+  const std::int64_t end = rest + 10000;
+  const std::vector<std::int64_t> resting = p.wakes(end);
+  // At rest: one tick to find that it changes nothing, then a wake once within the
+  // clock's catch-up limit, never more.
+  ASSERT_FALSE(resting.empty());
+  EXPECT_EQ(resting[0], rest + 16);
+  EXPECT_LE(resting.size(), 10000 / rt::web::WebHost::kQuietWaitMs + 1);
+  std::int64_t last = resting[0];
+  for (const std::int64_t w : std::vector(resting.begin() + 1, resting.end())) {
+    EXPECT_LE(w - last, rt::web::WebHost::kQuietWaitMs + 16) << "at " << w - WebProgram::kStart;
+    EXPECT_GE(w - last, rt::web::WebHost::kQuietWaitMs) << "at " << w - WebProgram::kStart;
+    last = w;
+  }
+  EXPECT_EQ(p.host.paused(), 0) << "no wait was taken for a stall";
+  // Every tick ran at its deadline all the same: a click now finds the game where a
+  // runtime ticked at every deadline has it.
+  p.host.advance(end);
+  reference.runtime().runFor(end - WebProgram::kStart);
+  EXPECT_EQ(p.runtime().now(), reference.runtime().now());
+  EXPECT_EQ(p.ctl("Label2").Left.get(), reference.runtime().currentForm()->control("Label2").Left.get());
+  EXPECT_EQ(p.canvas.pixels(), p.fullRender());
+  p.click(end + 5, "Label1");
+  EXPECT_EQ(p.screen(), "ソロリメイズ");
+  EXPECT_EQ(p.host.nextWake(), std::nullopt) << "the course stands still until its S mark";
+}
+
+TEST(WebHost, AQuietTimerDelaysNoOtherTimersChange) {
+  // The clear screen: its heading rests after 170 ticks while its timer ticks on, and
+  // "CLEAR TIME" (3500 ms), the seconds (5000 ms) and the title (8000 ms) come on time.
+  WebProgram p;
+  sorori::SwitchScreen(p.form(), sorori::kClearScreen);
+  const std::int64_t shown = p.runtime().now() + WebProgram::kStart;
+  p.host.frame(shown);
+  std::vector<std::int64_t> wakes = p.wakes(shown + 3499);
+  EXPECT_LT(wakes.size(), 170u + 800 / rt::web::WebHost::kQuietWaitMs + 2);
+  EXPECT_FALSE(p.ctl("Label3").Visible.get());
+  for (const auto& [at, control] : {std::pair{3500, "Label3"}, std::pair{5000, "Label2"}}) {
+    wakes = p.wakes(shown + at);
+    ASSERT_FALSE(wakes.empty());
+    EXPECT_EQ(wakes.back(), shown + at) << control << " is shown at its deadline";
+    EXPECT_TRUE(p.ctl(control).Visible.get());
+    EXPECT_EQ(p.canvas.pixels(), p.fullRender());
+    // What it changed may change what the heading's timer does: it wakes at its next
+    // tick again.
+    EXPECT_EQ(p.host.nextWake(), shown + at + 16 - (at % 16)) << control;
+    wakes = p.wakes(shown + at + 16);
+  }
+  wakes = p.wakes(shown + 8000);
+  EXPECT_EQ(wakes.back(), shown + 8000);
+  EXPECT_EQ(p.screen(), "タイトル");
+  EXPECT_EQ(p.host.paused(), 0);
 }
 
 TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
