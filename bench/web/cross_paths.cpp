@@ -14,7 +14,7 @@
 #include "course/course_legend.h"
 #include "frame/screen_flow.h"
 #include "runtime/runtime.h"
-#include "runtime/web/pixel_grid.h"
+#include "runtime/draw/pixel_grid.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ int main() {
     paths.push_back({&course.control(c->centre), {}, {}});
     for (std::string_view arm : c->arms) paths.push_back({&course.control(arm), {}, {}});
   }
-  const rt::web::PixelGrid grid(1.0);
+  const rt::draw::PixelGrid grid(1.0);
   constexpr int kCycleTicks = 7920;  // the crosses come back to where they started
   for (int tick = 0; tick <= kCycleTicks; ++tick) {
     for (Path& p : paths) {
-      const rt::web::DeviceRect r = grid.rect(p.block->bounds());
+      const rt::draw::DeviceRect r = grid.rect(p.block->bounds());
       p.x += (tick ? "," : "") + std::to_string(r.x);
       p.y += (tick ? "," : "") + std::to_string(r.y);
     }
@@ -63,7 +63,7 @@ int main() {
   std::printf("// Written by sorori-cross-paths from the course's own timers.\n");
   std::printf("const SORORI_CROSS_PATHS = {ticks: %d, blocks: [\n", kCycleTicks);
   for (const Path& p : paths) {
-    const rt::web::DeviceRect r = grid.rect(p.block->bounds());
+    const rt::draw::DeviceRect r = grid.rect(p.block->bounds());
     const rt::Colour c = p.block->BackColor;
     std::printf("  {w: %d, h: %d, colour: 'rgb(%u,%u,%u)',\n   x: [%s],\n   y: [%s]},\n", r.w, r.h, rt::redOf(c),
                 rt::greenOf(c), rt::blueOf(c), p.x.c_str(), p.y.c_str());

@@ -564,6 +564,7 @@ def pixel_rule(s, what, scenario_dir, shot=None):
         .getImageData({wall - 1}, {row}, 2, 1).data; return [[d[0], d[1], d[2]], [d[4], d[5], d[6]]]; }})()""")
     s.check(colours[0] != [255, 255, 255] and colours[1] == [255, 255, 255],
             f"{what}: device pixels {wall - 1} and {wall} of row {row} are {colours}, path then bevel")
+    s.origin = None  # where the canvas stands now
     ox, oy = s.canvas_origin()
     browser.mouse("mouseMoved", ox + (wall - 1 + 0.5) / dpr, oy + (row + 0.5) / dpr)
     time.sleep(0.2)
