@@ -5,7 +5,7 @@
 #   real_window_best.sh GAME XTEST-REPLAYER SORORI-SCRIPT WINNING.scn LOSING.scn
 set -u
 game=$1 xreplay=$2 script=$3 win=$4 lose=$5
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool import convert
 start_private_xvfb
 export XDG_DATA_HOME=$work/data

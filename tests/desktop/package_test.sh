@@ -6,7 +6,7 @@
 set -u
 repo=$1
 appid=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool xprop import convert apt-get dpkg-deb desktop-file-validate appstreamcli lintian
 [[ $(id -u) == 0 ]] || { echo "skipped: installing a package needs root"; exit 77; }
 start_private_xvfb

@@ -5,7 +5,7 @@
 # and the path pixel after it.
 set -u
 game=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool xwininfo import convert
 start_private_xvfb
 export QT_SCALE_FACTOR=1.5

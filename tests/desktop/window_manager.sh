@@ -9,7 +9,7 @@ set -u
 game=$1
 wmstate=$2
 closer=$3
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb openbox xdotool xprop xwininfo import convert
 start_private_xvfb
 

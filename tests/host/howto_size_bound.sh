@@ -6,7 +6,7 @@
 #   howto_size_bound.sh GAME
 set -u
 game=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool xwininfo
 
 start_private_xvfb  # a 1024 x 768 screen, no window manager: nothing else bounds the window

@@ -5,7 +5,7 @@
 # thing (the game goes on, on the same screen, its recording without a new line).
 set -u
 game=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool import convert
 start_private_xvfb
 

@@ -6,7 +6,7 @@
 #   real_window_monkey.sh GAME CLOSER [SEED]
 set -u
 game=$1 closer=$2 seed=${3:-1218}
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool
 
 start_private_xvfb

@@ -6,7 +6,7 @@
 set -u
 game=$1
 closer=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool xprop xwininfo import convert
 
 # --- No display at all, and a display that cannot be opened.

@@ -6,7 +6,7 @@
 #   window_destroyed.sh GAME REPLAYER WINNING.scn
 set -u
 game=$1 replay=$2 win=$3
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool convert
 
 start_private_xvfb

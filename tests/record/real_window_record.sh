@@ -11,7 +11,7 @@
 #   real_window_record.sh GAME XTEST-REPLAYER CLOSER RENDER-AT SORORI-SCRIPT WINNING.scn LOSING.scn
 set -u
 game=$1 xreplay=$2 closer=$3 render=$4 script=$5 win=$6 lose=$7
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool import compare convert
 start_private_xvfb
 
