@@ -7,7 +7,7 @@
 #                          in $work, never in the user's own; on exit the game ($gpid, if set) and
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
-#   start_game [ARG...]    "$game" ARG... with its output in $work/game.out and game.err:
+#   start_game [WHAT [ARG...]]  "$game" ARG... (WHAT names it in a failure) with its output in $work/game.out and game.err:
 #                          $gpid, its window $wid once it shows and tells its clock
 #   clock                  the window's clock property (runtime/qt/clock_beacon.h), as
 #                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
@@ -36,10 +36,11 @@ require_tools() {
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# COND is evaluated here: it may use the caller's variables, not its positional parameters.
 wait_for() {
-  local end=$((SECONDS + $2))
+  local _wait_end=$((SECONDS + $2))
   until eval "$1"; do
-    ((SECONDS <= end)) || return 1
+    ((SECONDS <= _wait_end)) || return 1
     sleep 0.02
   done
 }
@@ -65,11 +66,13 @@ _stop_private_xvfb() {
 }
 
 start_game() {
+  local what=${1:-the game}
+  (($#)) && shift
   "$game" "$@" >"$work/game.out" 2>"$work/game.err" &
   gpid=$!
   wid=$(timeout 15 xdotool search --sync --onlyvisible --pid "$gpid" --name 'ソロリメイズ' 2>/dev/null | head -n1)
-  [[ -n $wid ]] || fail "no window named ソロリメイズ appeared ($* $(head -c 300 "$work/game.err"))"
-  wait_for '[[ -n $(clock) ]]' 10 || fail "the window tells no clock"
+  [[ -n $wid ]] || fail "$what: no window named ソロリメイズ appeared ($(head -c 300 "$work/game.err"))"
+  wait_for '[[ -n $(clock) ]]' 10 || fail "$what: the window tells no clock"
 }
 
 clock() { xprop -id "$wid" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'; }
@@ -80,19 +83,19 @@ _logical() { awk -v v="$1" -v r="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", v 
 
 at() {
   xdotool mousemove --window "$wid" "$1" "$2"
-  local want
-  want="$(_logical "$1") $(_logical "$2") 1"
+  local _at_want
+  _at_want="$(_logical "$1") $(_logical "$2") 1"
   # A window that has gone (the game ended) takes nothing more.
-  wait_for '[[ $(_pointer) == "$want" ]] || ! kill -0 "$gpid" 2>/dev/null' 10 ||
+  wait_for '[[ $(_pointer) == "$_at_want" ]] || ! kill -0 "$gpid" 2>/dev/null' 10 ||
     fail "the game did not take the move to ($1, $2): $(clock)"
 }
 
 click() {
   (($# == 2)) && at "$1" "$2"
-  local released
-  released=$(clock | awk '{ print $7 }')
+  local _released
+  _released=$(clock | awk '{ print $7 }')
   xdotool click 1
-  wait_for '[[ $(clock | awk "{ print (\$7 > $released && \$8 == 1) }") == 1 ]] || ! kill -0 "$gpid" 2>/dev/null' 10 ||
+  wait_for '[[ $(clock | awk -v r="$_released" "{ print (\$7 > r && \$8 == 1) }") == 1 ]] || ! kill -0 "$gpid" 2>/dev/null' 10 ||
     fail "the game did not take the click: $(clock)"
 }
 
@@ -106,12 +109,16 @@ pixel_in() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -o 
 dark() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:; }
 
 wait_pixel() {
-  local want=${3#\#}
-  wait_for '[[ $(pixel "$1" "$2") == "#$want" ]]' "${4:-10}" || fail "pixel ($1, $2) is $(pixel "$1" "$2"), want #$want"
+  local _px=$1 _py=$2 _pwant=${3#\#}
+  wait_for '[[ $(pixel "$_px" "$_py") == "#$_pwant" ]]' "${4:-10}" ||
+    fail "pixel ($_px, $_py) is $(pixel "$_px" "$_py"), want #$_pwant"
 }
 
 window_size() { xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}'; }
-wait_size() { wait_for '[[ $(window_size) == "$1" ]]' "${2:-10}" || fail "the window is $(window_size), want $1"; }
+wait_size() {
+  local _swant=$1
+  wait_for '[[ $(window_size) == "$_swant" ]]' "${2:-10}" || fail "the window is $(window_size), want $_swant"
+}
 
 wait_exit() { wait_for '! kill -0 "$gpid" 2>/dev/null' "${1:-5}"; }
 
