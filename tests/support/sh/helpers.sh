@@ -77,16 +77,19 @@ start_game() {
 
 clock() { xprop -id "$wid" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'; }
 
-# The window's last pointer and drawn flag as "X Y DRAWN", X and Y in its own pixels.
-_pointer() { clock | awk '{ print $4, $5, $8 }'; }
-_logical() { awk -v v="$1" -v r="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", v / r }'; }
+# The window has the pointer at device pixel ($1, $2) and has drawn what that changed. The
+# window tells its own pixels, which under a scale factor a device pixel falls within.
+_taken_at() {
+  clock | awk -v x="$1" -v y="$2" -v r="${QT_SCALE_FACTOR:-1}" '
+    function near(a, b) { return a - b < 1 && b - a < 1 }
+    { exit !(near($4, x / r) && near($5, y / r) && $8 == 1) }'
+}
 
 at() {
   xdotool mousemove --window "$wid" "$1" "$2"
-  local _at_want
-  _at_want="$(_logical "$1") $(_logical "$2") 1"
+  local _ax=$1 _ay=$2
   # A window that has gone (the game ended) takes nothing more.
-  wait_for '[[ $(_pointer) == "$_at_want" ]] || ! kill -0 "$gpid" 2>/dev/null' 10 ||
+  wait_for '_taken_at "$_ax" "$_ay" || ! kill -0 "$gpid" 2>/dev/null' 10 ||
     fail "the game did not take the move to ($1, $2): $(clock)"
 }
 
