@@ -15,6 +15,9 @@
 #                          taken the move and drawn what it changed
 #   click [X Y]            a left click (at X, Y); returns once the game has taken the
 #                          release and drawn what it changed
+#   game_now               the game's logical time (ms) as its clock stands now
+#   wait_game_time T [SECONDS]  returns once the game's logical time has reached T, every
+#                          timer due by then has run and the window has drawn it
 #   settled                the game has drawn everything its last input or tick changed
 #   pixel X Y              the window's pixel as #RRGGBB, now
 #   pixel_in FILE X Y      a picture's pixel as RRGGBB
@@ -103,6 +106,15 @@ click() {
 }
 
 settled() { [[ $(clock | awk '{ print $8 }') == 1 ]]; }
+
+game_now() {
+  python3 -c 'import sys, time; print(int(time.monotonic() * 1000) - int(sys.argv[1]))' "$(clock | awk '{ print $1 }')"
+}
+wait_game_time() {
+  local _gt=$1
+  wait_for '(( $(game_now) >= _gt )) && clock | awk -v t="$_gt" "{ exit !((\$3 < 0 || \$3 > t) && \$8 == 1) }"' "${2:-60}" ||
+    fail "the game's time did not reach $_gt ms: $(clock)"
+}
 
 pixel() {
   import -window "$wid" "$work/now.png" 2>/dev/null &&
