@@ -42,11 +42,15 @@ refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform
 echo "unknown options and arguments: one line, status 2"
 
 # The toolkit's own options: -platform chooses the platform, -display the X server.
-"${nodisplay[@]}" "$game" -platform offscreen >/dev/null 2>&1 &
+# Up on the offscreen platform once its recording has begun (the file and its header).
+rec=$(mktemp -d)
+"${nodisplay[@]}" "$game" -platform offscreen --record "$rec/run.scn" >/dev/null 2>&1 &
 gpid=$!
-sleep 1
+wait_for '[[ -n $(cat "$rec"/run.scn.part-* 2>/dev/null) ]] || ! kill -0 "$gpid" 2>/dev/null' 10
 kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "-platform offscreen: the game ended with $?"; }
+[[ -n $(cat "$rec"/run.scn.part-* 2>/dev/null) ]] || fail "-platform offscreen: the game did not start its recording"
 kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
+rm -rf "$rec"
 
 start_private_xvfb
 good=$DISPLAY
