@@ -299,8 +299,7 @@ TEST(WebHost, NoEndsTheProgramAndAFreshProgramStartsAgainOnTheSameCanvas) {
   EXPECT_EQ(p.page.endings, 1);
 
   p.host.detach();
-  p.program.reset();
-  p.program.emplace(p.host);
+  p.program.emplace(p.host);  // the old program goes first
   p.host.attach(p.program->runtime(), 2000);
   p.program->start();
   p.host.frame(2000);
