@@ -70,7 +70,7 @@ expect_ended "$gpid" 0 "the recorded game"
 gpid=""
 [[ -s $work/win.scn ]] || fail "no recording"
 ls "$work"/win.scn.part-* >/dev/null 2>&1 && fail "a temporary file is left"
-# (The run is the first kept as the best in the test's own data folder: the one line that says so.)
+# The won run is kept as the best, and the game says so in one line: the only word allowed.
 [[ -z $(grep -v '^sorori-maze: a new best run: ' "$work/game.err") ]] || fail "the game said: $(cat "$work/game.err")"
 head -n1 "$work/win.scn" | grep -q '^# ソロリメイズ recording: sorori-maze [0-9.]*, 20[0-9-]*T' ||
   fail "header: $(head -n1 "$work/win.scn")"

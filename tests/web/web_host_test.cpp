@@ -299,7 +299,8 @@ TEST(WebHost, NoEndsTheProgramAndAFreshProgramStartsAgainOnTheSameCanvas) {
   EXPECT_EQ(p.page.endings, 1);
 
   p.host.detach();
-  p.program.emplace(p.host);  // the old program goes first
+  p.program.reset();
+  p.program.emplace(p.host);
   p.host.attach(p.program->runtime(), 2000);
   p.program->start();
   p.host.frame(2000);
