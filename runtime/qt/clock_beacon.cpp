@@ -75,12 +75,14 @@ bool ClockBeacon::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::MouseMove:
       case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease: {
         const auto* m = static_cast<const QMouseEvent*>(event);
         x_ = static_cast<int>(std::floor(m->position().x()));
         y_ = static_cast<int>(std::floor(m->position().y()));
         if (m->button() == Qt::LeftButton) {
-          if (event->type() == QEvent::MouseButtonPress) ++presses_;
+          // The second press of a quick double click comes as a double click: still a press.
+          if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses_;
           if (event->type() == QEvent::MouseButtonRelease) ++releases_;
         }
         break;

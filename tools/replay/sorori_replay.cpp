@@ -334,6 +334,8 @@ int main(int argc, char** argv) {
     std::cerr << "sorori-replay: no window named " << kWindowName << '\n';
     return 1;
   }
+  XWindowAttributes area{};
+  XGetWindowAttributes(d, w, &area);
   int originX = 0, originY = 0;
   Window child = 0;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &originX, &originY, &child);
@@ -388,10 +390,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int px = c.x / rt::kTwipsPerPixel, py = c.y / rt::kTwipsPerPixel;
+    // A move beyond the client area (the pointer leaving) is no move the window reports.
+    const bool inside = c.x >= 0 && c.y >= 0 && px < area.width && py < area.height;
     switch (c.kind) {
       case Kind::Move:
         XTestFakeMotionEvent(d, screen, originX + px, originY + py, CurrentTime);
-        pointerX = px, pointerY = py;
+        if (inside) pointerX = px, pointerY = py;
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
@@ -411,8 +415,10 @@ int main(int argc, char** argv) {
     }
     // The next input waits until the window has taken this one: the pointer where it was
     // sent, the button as often pressed and released.
+    const bool away = c.kind == Kind::Move && !inside;  // the window sees it or not, as it stands
     const bool taken = game.waitFor(
         [&](const Beacon& b) -> std::optional<std::int64_t> {
+          if (away) pointerX = b.x, pointerY = b.y;
           if (b.x == pointerX && b.y == pointerY && b.presses >= presses && b.releases >= releases) return std::nullopt;
           return nowNs() + 100 * kNsPerMs;
         },
