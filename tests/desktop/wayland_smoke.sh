@@ -28,6 +28,9 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=sorori-wayland-$$
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Under the sanitizers, what Qt's Wayland platform and Mesa keep to the end is known by the
+# libraries on its allocation's stack (tests/sanitize/lsan.supp): the whole stack, then.
+[[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 # --debug lets the screenshooter take pictures; WAYLAND_DEBUG=server logs every request.
 WAYLAND_DEBUG=server weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
   --socket="$socket" --idle-time=0 --debug >"$work/weston.out" 2>"$work/weston.log" &
