@@ -73,7 +73,7 @@ start_game() {
   (($#)) && shift
   "$game" "$@" >"$work/game.out" 2>"$work/game.err" &
   gpid=$!
-  wid=$(timeout 15 xdotool search --sync --onlyvisible --pid "$gpid" --name 'ソロリメイズ' 2>/dev/null | head -n1)
+  wid=$(timeout 15 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
   [[ -n $wid ]] || fail "$what: no window named ソロリメイズ appeared ($(head -c 300 "$work/game.err"))"
   wait_for '[[ -n $(clock) ]]' 10 || fail "$what: the window tells no clock"
 }
