@@ -28,9 +28,6 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=sorori-wayland-$$
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-# Under the sanitizers, what Qt's Wayland platform and Mesa keep to the end is known by the
-# libraries on its allocation's stack (tests/sanitize/lsan.supp): the whole stack, then.
-[[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 # --debug lets the screenshooter take pictures; WAYLAND_DEBUG=server logs every request.
 WAYLAND_DEBUG=server weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
   --socket="$socket" --idle-time=0 --debug >"$work/weston.out" 2>"$work/weston.log" &
@@ -47,6 +44,9 @@ count() { convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$
 
 # The title at once, then START clicked after 3 s: the course.
 printf 'wait 3000\nclick 4500 3930\nwait 60000\n' >"$work/start.scn"
+# Under LeakSanitizer, the full unwinder: what Qt's Wayland integration leaves held at exit is
+# only known by its library through it (the suppressions name them).
+[[ -n ${LSAN_OPTIONS:-} ]] && export LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0"
 # The headless compositor has no input devices: the game plays the scenario itself.
 QT_QPA_PLATFORM=wayland "$game" --replay "$work/start.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
