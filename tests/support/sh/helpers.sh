@@ -74,7 +74,7 @@ start_game() {
   "$game" "$@" >"$work/game.out" 2>"$work/game.err" &
   gpid=$!
   wid=$(timeout 15 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-  [[ -n $wid ]] || fail "$what: no window named ソロリメイズ appeared ($(head -c 300 "$work/game.err"))"
+  [[ -n $wid ]] || fail "$what: no window named ソロリメイズ appeared ($(head -c 300 "$work/game.err"); game $(kill -0 "$gpid" 2>/dev/null && echo running || echo gone); windows so named: $(xdotool search --name 'ソロリメイズ' 2>&1 | tr '\n' ' '); $(xwininfo -root -tree 2>&1 | grep -c 'ソロリメイズ') in the tree: $(xwininfo -root -tree 2>&1 | grep 'ソロリメイズ' | head -3))"
   wait_for '[[ -n $(clock) ]]' 10 || fail "$what: the window tells no clock"
 }
 
