@@ -43,6 +43,11 @@ class LogicalClock {
   std::optional<std::int64_t> nextWake() const;
   // Real milliseconds taken out of logical time as pauses so far.
   std::int64_t paused() const { return offset_ - origin_; }
+  // Takes `ms` real milliseconds out of logical time as a pause: the host held the game
+  // that long (a hidden page), and it goes on from where it stood.
+  void pause(std::int64_t ms) {
+    if (ms > 0) offset_ += ms;
+  }
 
  private:
   Runtime& runtime_;

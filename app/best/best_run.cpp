@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -25,9 +24,6 @@ namespace fs = std::filesystem;
 
 // A kept run longer than this is no run of this game (an hour of moves is a few MB).
 constexpr std::size_t kMaxBestRunBytes = std::size_t{64} << 20;
-
-constexpr std::string_view kFirstLine = "# ソロリメイズ: the best run, kept by sorori-maze ";
-constexpr std::string_view kBestPrefix = "# best: ";
 
 std::string systemError(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -58,36 +54,6 @@ bool writeAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// The second opening line: "# best: 9 s, set 2026-12-19T02:45:00Z".
-std::optional<std::pair<std::int32_t, std::string>> bestLine(std::string_view line) {
-  if (!line.starts_with(kBestPrefix)) return std::nullopt;
-  line.remove_prefix(kBestPrefix.size());
-  std::int32_t seconds = 0;
-  const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), seconds);
-  if (ec != std::errc() || seconds < 0) return std::nullopt;
-  line.remove_prefix(static_cast<std::size_t>(end - line.data()));
-  constexpr std::string_view kSet = " s, set ";
-  if (!line.starts_with(kSet)) return std::nullopt;
-  line.remove_prefix(kSet.size());
-  line = scenario::trim(line);
-  if (line.empty()) return std::nullopt;
-  return std::pair{seconds, std::string(line)};
-}
-
-// The click on "ＳＴＡＲＴ" of a fresh game's title, as the title lays it out.
-std::string startClick() {
-  HeadlessProgram program;
-  const rt::Form& title = *program.runtime().currentForm();
-  for (const auto& c : title.controls()) {
-    if (c->Caption.get() == "ＳＴＡＲＴ") {
-      const rt::Rect r = c->bounds();
-      return "click " + std::to_string(r.left + r.width / 2) + " " + std::to_string(r.top + r.height / 2) +
-             "  # ＳＴＡＲＴ on the title: a fresh course\n";
-    }
-  }
-  return {};
 }
 
 // Reads what is at `path` without ever blocking on it (a FIFO is no kept run).
@@ -144,81 +110,13 @@ fs::path bestRunPath() {
   return base / "sorori-maze" / "best.scn";
 }
 
-std::string bestRunText(std::string_view version, std::int32_t seconds, std::string_view setAt,
-                        std::string_view runLines) {
-  std::string text;
-  text += kFirstLine;
-  text += version;
-  text += "\n";
-  text += kBestPrefix;
-  text += std::to_string(seconds) + " s, set " + std::string(setAt) + "\n";
-  text += "# From a fresh game: the click on ＳＴＡＲＴ, then the run at its own times from the course\n";
-  text += "# coming on view. sorori-maze --replay FILE watches it, --ghost FILE races it.\n";
-  text += startClick();
-  text += runLines;
-  return text;
-}
-
-std::optional<std::int32_t> replayedClearTime(std::string_view text) {
-  HeadlessProgram program;
-  // The first run's end: the screen that took over from the course.
-  struct Watch : rt::Observer {
-    explicit Watch(Program& p) : program(p) {}
-    void shown(const rt::Form& form, std::int64_t) override {
-      if (form.name() == kCourseScreen) {
-        onCourse = true;
-      } else if (onCourse && !ended) {
-        ended = true;
-        if (form.name() == kClearScreen) seconds = program.module1().ElapsedSeconds;
-      }
-    }
-    Program& program;
-    bool onCourse = false, ended = false;
-    std::optional<std::int32_t> seconds;
-  } watch(program);
-  program.runtime().observe(watch);
-  std::int64_t number = 0;
-  bool fault = false;
-  while (!text.empty() && !watch.ended) {
-    const std::size_t eol = text.find('\n');
-    const std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    auto parsed = scenario::parseLine(line, ++number);
-    if (std::holds_alternative<scenario::Fault>(parsed)) {
-      fault = true;
-      break;
-    }
-    if (const auto* c = std::get_if<scenario::Command>(&parsed)) {
-      if (scenario::carryOut(program.runtime(), *c)) {
-        fault = true;
-        break;
-      }
-    }
-  }
-  program.runtime().unobserve(watch);
-  if (fault) return std::nullopt;
-  return watch.seconds;
-}
-
 BestRunFile readBestRun(const fs::path& path) {
   auto read = readFile(path);
   if (auto* none = std::get_if<NoBestRun>(&read)) return *none;
   if (auto* bad = std::get_if<UnusableBestRun>(&read)) return *bad;
-  std::string& text = std::get<std::string>(read);
-  const std::size_t first = text.find('\n');
-  const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos || !std::string_view(text).substr(0, first).starts_with(kFirstLine)) {
-    return UnusableBestRun{"is not a kept best run"};
-  }
-  const auto best = bestLine(std::string_view(text).substr(first + 1, second - first - 1));
-  if (!best) return UnusableBestRun{"does not say its clear time"};
-  const auto replayed = replayedClearTime(text);
-  if (!replayed) return UnusableBestRun{"does not play to the clear screen"};
-  if (*replayed != best->first) {
-    return UnusableBestRun{"plays to a clear time of " + std::to_string(*replayed) + " s, not the " +
-                           std::to_string(best->first) + " s it names"};
-  }
-  return BestRun{best->first, best->second, std::move(text)};
+  auto run = bestRunOfText(std::move(std::get<std::string>(read)));
+  if (auto* bad = std::get_if<UnusableBestRun>(&run)) return *bad;
+  return std::get<BestRun>(std::move(run));
 }
 
 bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport& report) {

@@ -8,28 +8,12 @@
 #include <string_view>
 #include <variant>
 
+#include "app/best/best_run_text.h"
 #include "app/program.h"
 #include "app/record/scenario_lines.h"
 #include "runtime/runtime.h"
 
 namespace sorori {
-
-// The player's best run: the fastest won run, kept as a scenario that plays it again from
-// a fresh game. Its opening lines say what it is:
-//
-//   # ソロリメイズ: the best run, kept by sorori-maze VERSION
-//   # best: 9 s, set 2026-12-19T02:45:00Z
-//   click 4920 3960    (ＳＴＡＲＴ on the title: a fresh course)
-//   wait ... / move ... / press / release ...   (the run, at its own times from the
-//                                                 course coming on view)
-//
-// so that `sorori-script --summary best.scn` names its clear time, and `--replay` and
-// `--ghost` play it.
-struct BestRun {
-  std::int32_t seconds = 0;  // the clear time
-  std::string setAt;         // when it was won: UTC, ISO 8601
-  std::string text;          // the whole scenario
-};
 
 // Where the best run is kept: $XDG_DATA_HOME/sorori-maze/best.scn, by default
 // ~/.local/share/sorori-maze/best.scn (XDG_DATA_HOME counts only as an absolute path).
@@ -38,18 +22,11 @@ std::filesystem::path bestRunPath();
 
 // A file read as a best run: the run, nothing kept there yet, or why it cannot be used.
 struct NoBestRun {};
-struct UnusableBestRun {
-  std::string why;  // one line, without the file's name
-};
 using BestRunFile = std::variant<BestRun, NoBestRun, UnusableBestRun>;
 
 // Reads the best run at `path`. A run counts only when its opening lines say what it is
 // and it plays, from a fresh game, to the clear screen with the clear time they name.
 BestRunFile readBestRun(const std::filesystem::path& path);
-
-// The clear time that `text`, played on a fresh headless game, reaches the clear screen
-// with on its first run, if it does (and every line of it is one the driver takes).
-std::optional<std::int32_t> replayedClearTime(std::string_view text);
 
 // Keeps `run` at `path` if it is faster than the run kept there (a tie keeps the older),
 // as one step among games that finish at once (the faster stands): written beside, on
@@ -83,10 +60,5 @@ class BestRunKeeper : public rt::Observer {
   std::optional<ScenarioLines> lines_;  // while a fresh course is on view
   std::string run_;
 };
-
-// The scenario of a won run: the opening lines, the click on ＳＴＡＲＴ, then `runLines`
-// (the run's inputs as ScenarioLines wrote them, from the course coming on view).
-std::string bestRunText(std::string_view version, std::int32_t seconds, std::string_view setAt,
-                        std::string_view runLines);
 
 }  // namespace sorori

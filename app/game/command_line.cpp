@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
 
 #include "app/game/app_info.h"
 #include "script/text.h"
@@ -27,34 +33,37 @@ std::string_view optionName(std::string_view arg) {
   return arg.substr(0, arg.find('='));
 }
 
-// The window system's options that take a value in the next argument; the toolkit
-// takes them out of the command line when the application object is made.
-constexpr std::array<std::string_view, 17> kToolkitOptionsWithValue{
-    "display",    "geometry",   "name",        "platform",     "platformpluginpath", "platformtheme",
-    "plugin",     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",            "style",
-    "stylesheet", "title",      "visual",      "qmljsdebugger", "dialogs",
-};
-
-// The window system's options that take no value.
-constexpr std::array<std::string_view, 6> kToolkitFlags{"reverse", "widgetcount", "nograb", "dograb", "sync", "fontengine"};
-
-bool toolkitOption(std::string_view arg) {
-  const std::string_view name = optionName(arg);
-  return std::find(kToolkitOptionsWithValue.begin(), kToolkitOptionsWithValue.end(), name) !=
-             kToolkitOptionsWithValue.end() ||
-         std::find(kToolkitFlags.begin(), kToolkitFlags.end(), name) != kToolkitFlags.end();
-}
-
 const GameOption* findOption(std::span<const GameOption> options, std::string_view name) {
   const auto it = std::find_if(options.begin(), options.end(), [&](const GameOption& o) { return o.name == name; });
   return it == options.end() ? nullptr : &*it;
 }
 
-bool toolkitTakesValue(std::string_view arg) {
-  if (arg.find('=') != std::string_view::npos) return false;
-  const std::string_view name = optionName(arg);
-  return std::find(kToolkitOptionsWithValue.begin(), kToolkitOptionsWithValue.end(), name) !=
-         kToolkitOptionsWithValue.end();
+// Arguments go to the parser byte for byte, one byte to a character, so that a file name
+// that is not UTF-8 comes back exactly as it was given.
+QString bytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string bytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+// The first fault of a command line the parser did not take as it is, in the game's words
+// and the user's spelling: an option the game does not have, an argument that is no
+// option, a value where none belongs or none where one does, an option given twice.
+std::string firstFault(std::span<const std::string> args, std::span<const GameOption> options) {
+  std::map<std::string_view, int> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const GameOption* option = arg.size() > 2 && arg.starts_with("--") ? findOption(options, optionName(arg)) : nullptr;
+    if (!option) {
+      return arg.size() > 1 && arg[0] == '-' ? "unknown option " + scenario::shownName(arg)
+                                             : "unexpected argument " + scenario::shownName(arg);
+    }
+    const std::string key(option->name);
+    const bool joined = arg.find('=') != std::string::npos;
+    if (option->valueName.empty() && joined) return "option '--" + key + "' takes no value";
+    if (!option->valueName.empty() && !joined && ++i == args.size()) {
+      return "option '--" + key + "' needs a " + std::string(option->valueName);
+    }
+    if (++seen[option->name] > 1) return "option '--" + key + "' given twice";
+  }
+  return {};
 }
 
 CommandLine refuse(std::string message) {
@@ -68,56 +77,41 @@ CommandLine refuse(std::string message) {
 
 std::span<const GameOption> gameOptions() { return kGameOptions; }
 
-CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options,
-                             bool leaveOthers) {
-  CommandLine result;
-  bool help = false, version = false;
-  std::string firstError;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool isLong = arg.size() > 2 && arg.starts_with("--");
-    const GameOption* option = isLong ? findOption(options, optionName(arg)) : nullptr;
-    if (!option) {
-      // A long option that is neither the game's nor the window system's is refused at
-      // once; any other argument waits until the toolkit has taken its own.
-      if (leaveOthers && !(isLong && !toolkitOption(arg))) {
-        if (arg.size() > 1 && arg[0] == '-' && toolkitTakesValue(arg)) ++i;
-        continue;
-      }
-      if (firstError.empty()) {
-        firstError = arg.size() > 1 && arg[0] == '-' ? "unknown option " + scenario::shownName(arg)
-                                                     : "unexpected argument " + scenario::shownName(arg);
-      }
-      continue;
-    }
-    const std::string key(option->name);
-    const std::size_t eq = arg.find('=');
-    std::string value;
-    if (option->valueName.empty()) {
-      if (eq != std::string::npos) {
-        if (firstError.empty()) firstError = "option '--" + key + "' takes no value";
-        continue;
-      }
-    } else if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      if (firstError.empty()) firstError = "option '--" + key + "' needs a " + std::string(option->valueName);
-      continue;
-    }
-    if (key == "help") help = true;
-    if (key == "version") version = true;
-    if (result.values.contains(key) && firstError.empty()) firstError = "option '--" + key + "' given twice";
-    result.values[key] = value;
+CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options) {
+  QCommandLineParser parser;
+  for (const GameOption& o : options) {
+    parser.addOption(QCommandLineOption(bytes(o.name), bytes(o.help), bytes(o.valueName)));
   }
-  // Asking for help or the version always gets an answer, whatever else is wrong.
-  if (help) {
+  QStringList list{QStringLiteral("sorori-maze")};
+  for (const std::string& a : args) list << bytes(a);
+  const bool parsed = parser.parse(list);
+  const QStringList found = parser.optionNames();
+
+  CommandLine result;
+  // The parser stops reading options at "--"; the game has no use for it.
+  result.foreign = !parser.unknownOptionNames().isEmpty() || !parser.positionalArguments().isEmpty() ||
+                   std::find(args.begin(), args.end(), "--") != args.end();
+  bool twice = false;
+  for (const GameOption& o : options) {
+    const QString name = bytes(o.name);
+    if (!parser.isSet(name)) continue;
+    twice = twice || found.count(name) > 1;
+    result.values[std::string(o.name)] = o.valueName.empty() ? std::string() : bytes(parser.value(name));
+  }
+  // Asking for help or the version always gets an answer, whatever else is wrong; but
+  // `--help=yes` is a mistake, not a question.
+  const auto asked = [&](std::string_view name) {
+    return result.has(name) && std::find(args.begin(), args.end(), "--" + std::string(name)) != args.end();
+  };
+  if (asked("help")) {
     result.action = CommandLine::Action::Help;
-  } else if (version) {
+  } else if (asked("version")) {
     result.action = CommandLine::Action::Version;
-  } else if (!firstError.empty()) {
-    return refuse(firstError);
+  } else if (!parsed || result.foreign || twice) {
+    const std::string fault = firstFault(args, options);
+    CommandLine refused = refuse(fault.empty() ? bytes(parser.errorText()) : fault);
+    refused.foreign = result.foreign;
+    return refused;
   }
   return result;
 }

@@ -30,25 +30,26 @@ struct CommandLine {
   Action action = Action::Play;
   std::string error;                          // one line, for Refuse
   std::map<std::string, std::string> values;  // option name -> value ("" for a flag)
+  // Some argument is not the game's: it may be the window system's (-display, -platform,
+  // ...), so the command line is understood only once the toolkit has taken its own.
+  bool foreign = false;
 
   bool has(std::string_view name) const { return values.contains(std::string(name)); }
 };
 
-// Reads `args` (the program name left out) against `options`. `--help` and `--version`
-// are always understood and win over everything else; anything that is not an option of
-// the table is refused, naming it. With `leaveOthers` (before the toolkit has taken its
-// options), a long option unknown to both the game and the window system is still
-// refused, but every other argument that is not the game's is passed over, with the
-// value of a window-system option known to take one.
-CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options,
-                             bool leaveOthers = false);
+// Reads `args` (the program name left out) against `options` with Qt's command-line
+// parser. `--help` and `--version` are always understood and win over everything else;
+// anything that is not an option of the table is refused, naming the first fault as the
+// user wrote it.
+CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options);
 
 // The --help text for `program` and `options`.
 std::string usageText(std::string_view program, std::span<const GameOption> options);
 // The --version text.
 std::string versionText();
 
-// True if `args` names a display or platform for the toolkit (-display, -platform).
+// True if `args` names a display or platform for the toolkit (-display, -platform): the
+// window system is then where the user says, whatever the environment holds.
 bool namesPlatform(std::span<const std::string> args);
 
 }  // namespace sorori

@@ -20,7 +20,7 @@
 #include "app/program.h"
 #include "app/record/recorder.h"
 #include "app/replay/replay_pointer.h"
-#include "app/replay/replay_script.h"
+#include "app/runs/replay_script.h"
 #include "runtime/qt/clock_beacon.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
@@ -35,8 +35,8 @@ namespace {
   _exit(1);
 }
 
-// While the application object is made, Qt's complaints about a missing or unusable
-// display are replaced by our one line, and its fatal abort by a plain exit.
+// While the application object is made, Qt's complaints are kept back, and its fatal
+// abort for a display it cannot open is our one line and a plain exit.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
   if (type == QtFatalMsg) noDisplay();
 }
@@ -57,10 +57,10 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   switch (cl.action) {
     case sorori::CommandLine::Action::Help:
       std::fputs(sorori::usageText(sorori::kProgramName, sorori::gameOptions()).c_str(), stdout);
-      std::exit(0);
+      std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Version:
       std::fputs(sorori::versionText().c_str(), stdout);
-      std::exit(0);
+      std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Refuse:
       std::fprintf(stderr, "sorori-maze: %s (try 'sorori-maze --help')\n", cl.error.c_str());
       std::exit(2);
@@ -183,31 +183,59 @@ constexpr int kExitRecordingFailed = 3;
 int main(int argc, char** argv) {
   // A recording into a pipe whose reader has gone is a failed write, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
-  // --help and --version need no display: they are answered before the window system
-  // is opened, passing over its options.
-  const sorori::CommandLine early =
-      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions(), /*leaveOthers=*/true));
-  checkRecording(early);
-  if (early.has("best")) printBest();
-  const std::optional<sorori::ReplayScript> replay = replayScript(early);
-  std::optional<sorori::GhostTrack> ghost = ghostTrack(early);
-  if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM") &&
-      !sorori::namesPlatform(arguments(argc, argv))) {
-    noDisplay();
-  }
+  // A command line that is the game's alone is answered before the window system is
+  // opened (--help and --version need no display). One with other arguments, which may be
+  // the window system's (-display, -platform, ...), is understood once the toolkit has
+  // taken its own; with no display to open, the toolkit does that on the offscreen
+  // platform, and the game then says that there is no display.
+  const std::vector<std::string> given = arguments(argc, argv);
+  sorori::CommandLine commandLine = sorori::parseCommandLine(given, sorori::gameOptions());
+  const bool displayNamed =
+      envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM") || sorori::namesPlatform(given);
+  std::vector<std::string> probeArgs;
+  if (!displayNamed) probeArgs = {argv[0], "-platform", "offscreen"};
+  for (int i = 1; i < argc && !displayNamed; ++i) probeArgs.emplace_back(argv[i]);
+  std::vector<char*> probeArgv;
+  for (std::string& a : probeArgs) probeArgv.push_back(a.data());
+  probeArgv.push_back(nullptr);
+  int probeArgc = static_cast<int>(probeArgs.size());
 
   sorori::OutsideEndings endings;
   rt::qt::installFontSubstitutes();
-  rt::qt::prepareWindowSystem();
-
-  // Qt takes its own options (-display, -platform, ...) out of argc/argv; what is left
-  // must be the game's.
-  const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-  QApplication app(argc, argv);
-  qInstallMessageHandler(previous);
+  std::optional<QApplication> app;
+  const auto makeApplication = [&](int& count, char** values) {
+    rt::qt::prepareWindowSystem();
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    app.emplace(count, values);
+    qInstallMessageHandler(previous);
+  };
+  if (commandLine.foreign) {
+    // Qt takes its own options out of argc/argv; what is left must be the game's.
+    if (displayNamed) {
+      makeApplication(argc, argv);
+      commandLine = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
+    } else {
+      makeApplication(probeArgc, probeArgv.data());
+      commandLine = sorori::parseCommandLine(arguments(probeArgc, probeArgv.data()), sorori::gameOptions());
+    }
+  }
+  understood(commandLine);
+  checkRecording(commandLine);
+  if (commandLine.has("best")) printBest();
+  const std::optional<sorori::ReplayScript> replay = replayScript(commandLine);
+  std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
+  if (!displayNamed) noDisplay();
+  if (!app) {
+    makeApplication(argc, argv);
+    // Qt may still have taken an argument the game read as a value of its own
+    // (`--record -style`): what is left must still be the same command line.
+    const sorori::CommandLine left = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
+    if (left.values != commandLine.values) {
+      understood(left);
+      refuse("the window system took arguments the game read as its own");
+    }
+  }
   rt::qt::tuneWindowSystemConnection();
-  const sorori::CommandLine commandLine =
-      understood(sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions()));
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));
   QApplication::setApplicationVersion(

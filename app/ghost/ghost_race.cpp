@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "course/course_legend.h"
-#include "frame/screen_flow.h"
 
 namespace sorori {
 
@@ -18,26 +16,13 @@ GhostRace::GhostRace(rt::qt::QtHost& host, Program& program, GhostTrack track)
 
 GhostRace::~GhostRace() { program_.runtime().unobserve(*this); }
 
-void GhostRace::lookForTheStart() {
-  // Only the S mark starts the course's clock, and only a mouse report reaches it: once it
-  // runs, the last input seen was the one that passed the S mark.
-  if (!onCourse_ || started_) return;
-  const rt::Form* f = program_.runtime().currentForm();
-  if (f && f->control(legend::kClock).Enabled.get()) started_ = lastInput_;
-}
+void GhostRace::input(const rt::Input& input) { race_.input(program_.runtime(), input.t); }
 
-void GhostRace::input(const rt::Input& input) {
-  lookForTheStart();
-  lastInput_ = input.t;
-}
-
-void GhostRace::tick(const rt::Control&, std::int64_t) { lookForTheStart(); }
+void GhostRace::tick(const rt::Control&, std::int64_t) { race_.tick(program_.runtime()); }
 
 void GhostRace::shown(const rt::Form& form, std::int64_t) {
-  // Every course is a fresh race; on any other screen there is no ghost.
-  onCourse_ = form.name() == kCourseScreen;
-  started_.reset();
-  if (onCourse_) {
+  race_.shown(form);
+  if (race_.onCourse()) {
     frames_.start();
     frame();
   } else {
@@ -47,11 +32,10 @@ void GhostRace::shown(const rt::Form& form, std::int64_t) {
 }
 
 void GhostRace::frame() {
-  if (!onCourse_) return;
-  lookForTheStart();
+  if (!race_.onCourse()) return;
   // The logical time of this moment on the host's clock, stalls taken out as the game's.
   const std::int64_t now = host_.now() - host_.paused();
-  const GhostTrack::Place p = track_.at(started_ ? now - *started_ : -1);
+  const GhostTrack::Place p = race_.ghostAt(track_, program_.runtime(), now);
   pointer_.moveTo(p.x, p.y);
 }
 

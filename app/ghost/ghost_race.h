@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include <QTimer>
 
-#include "app/ghost/ghost_track.h"
+#include "app/runs/ghost_track.h"
 #include "app/program.h"
 #include "app/replay/replay_pointer.h"
 #include "runtime/qt/qt_host.h"
@@ -33,16 +32,12 @@ class GhostRace : public rt::Observer {
   ReplayPointer& ghost() { return pointer_; }
 
  private:
-  void lookForTheStart();
-
   rt::qt::QtHost& host_;
   Program& program_;
   GhostTrack track_;
   ReplayPointer pointer_;
   QTimer frames_;
-  bool onCourse_ = false;
-  std::int64_t lastInput_ = 0;
-  std::optional<std::int64_t> started_;  // when the player passed the S mark
+  RaceStart race_;  // when the player passed the S mark
 };
 
 }  // namespace sorori

@@ -1,7 +1,5 @@
 #include "app/record/recorder.h"
 
-#include <ctime>
-
 namespace sorori {
 
 Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
@@ -68,13 +66,6 @@ void Recorder::failed(const std::string& why) {
   report_(line + "; the game goes on without recording");
 }
 
-std::string Recorder::utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+std::string Recorder::utcNow() { return sorori::utcNow(); }
 
 }  // namespace sorori

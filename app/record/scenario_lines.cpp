@@ -1,5 +1,7 @@
 #include "app/record/scenario_lines.h"
 
+#include <ctime>
+
 #include "script/scenario.h"
 
 namespace sorori {
@@ -52,6 +54,15 @@ std::string ScenarioLines::lines(const rt::Input& input) {
       break;
   }
   return out;
+}
+
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
 }
 
 }  // namespace sorori

@@ -37,4 +37,7 @@ class ScenarioLines {
   std::int64_t last_;
 };
 
+// The present time as a recording's header writes it: UTC, ISO 8601.
+std::string utcNow();
+
 }  // namespace sorori

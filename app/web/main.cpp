@@ -7,10 +7,24 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "app/program.h"
+#include "app/record/scenario_lines.h"
+#include "app/screen_status.h"
+#include "app/web/page_runs.h"
 #include "runtime/web/js_canvas.h"
 #include "runtime/web/web_host.h"
+
+// clang-format off
+EM_JS(void, sorori_js_status, (const char* text, int length), {
+  Module.sororiHost.status(UTF8ToString(text, length));
+});
+// The page's run controls (app/web/runs.js) hear of each run's end and each new best.
+EM_JS(void, sorori_js_run_ended, (), { if (Module.sororiRuns) Module.sororiRuns.runEnded(); });
+EM_JS(void, sorori_js_best_changed, (), { if (Module.sororiRuns) Module.sororiRuns.bestChanged(); });
+// clang-format on
 
 namespace {
 
@@ -19,19 +33,82 @@ namespace {
 class WebGame {
  public:
   void start(std::int64_t now) {
+    runs_.unwatch();
+    if (race_) race_->unwatch();
     host_.detach();
     program_.reset();
     program_.emplace(host_);
     host_.attach(program_->runtime(), now);
+    runs_.watch(*program_);
+    if (race_) race_->watch(*program_);
     program_->start();
+    // A run to watch plays from the fresh program's start; the player's pointer takes
+    // over after its last input.
+    if (watch_) host_.play(sorori::web::scriptedInputs(*watch_));
+    watch_.reset();
   }
   rt::web::WebHost& host() { return host_; }
+  sorori::web::PageRuns& runs() { return runs_; }
+
+  // The run file in `in_` to be watched (or raced) from the next start; false with the
+  // reason in error() when it cannot be played.
+  bool watchNext() {
+    auto read = sorori::web::readRun(in_, "the run");
+    if (auto* why = std::get_if<std::string>(&read)) return refused(*why);
+    race_.reset();
+    watch_ = std::get<sorori::ReplayScript>(std::move(read));
+    return true;
+  }
+  bool raceNext() {
+    auto read = sorori::web::readRun(in_, "the run");
+    if (auto* why = std::get_if<std::string>(&read)) return refused(*why);
+    auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(read));
+    if (auto* why = std::get_if<std::string>(&track)) return refused(*why);
+    watch_.reset();
+    race_.emplace(std::get<sorori::GhostTrack>(std::move(track)));
+    return true;
+  }
+  void stopRace() {
+    if (race_) race_->unwatch();
+    race_.reset();
+  }
+  std::optional<sorori::GhostTrack::Place> ghost(std::int64_t now) {
+    if (!race_) return std::nullopt;
+    return race_->at(host_.logical(now));
+  }
+
+  // Text handed in by the page, and handed out to it.
+  std::string& in() { return in_; }
+  std::string& out() { return out_; }
+  std::string& error() { return error_; }
+
+  // Tells the page the screen on view in words, when they have changed.
+  void tellStatus() {
+    std::string now = program_ ? sorori::screenStatus(*program_) : std::string();
+    if (now == told_) return;
+    told_ = std::move(now);
+    sorori_js_status(told_.data(), static_cast<int>(told_.size()));
+  }
 
  private:
+  bool refused(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+
   rt::web::JsCanvas canvas_;
   rt::web::JsPage page_;
   rt::web::WebHost host_{canvas_, page_};
   std::optional<sorori::Program> program_;  // after the host: destroyed before it
+  std::string told_;
+  // After the program: they stop watching it before it goes.
+  sorori::web::PageRuns runs_{{std::string(SORORI_VERSION) + " in a web page", &sorori::utcNow,
+                               [this] { return host_.playing(); }},
+                              {[](const sorori::web::PageRuns::Run&) { sorori_js_run_ended(); },
+                               [](const sorori::BestRun&) { sorori_js_best_changed(); }}};
+  std::optional<sorori::web::PageRace> race_;
+  std::optional<sorori::ReplayScript> watch_;
+  std::string in_, out_, error_;
 };
 
 WebGame& game() {
@@ -43,6 +120,12 @@ std::int64_t ms(double now) { return static_cast<std::int64_t>(std::floor(now));
 
 enum class Pointer { Move = 0, Down = 1, Up = 2, Leave = 3 };
 
+// A point of the client area for the page: x * 100000 + y twips, or -1 for none.
+double point(int x, int y) { return x < 0 || y < 0 ? -1.0 : x * 100000.0 + y; }
+
+// Texts the page may ask for.
+enum class Text { LastRun = 0, Best = 1, Error = 2, BestSetAt = 3, LastRunEnd = 4 };
+
 }  // namespace
 
 extern "C" {
@@ -50,11 +133,25 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sorori_start(double now, double ratio) {
   game().host().setRatio(ratio);
   game().start(ms(now));
+  game().tellStatus();
 }
 
-EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) { game().host().frame(ms(now)); }
+EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) {
+  game().host().frame(ms(now));
+  game().tellStatus();
+}
 
-EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) { game().host().advance(ms(now)); }
+EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) {
+  game().host().advance(ms(now));
+  game().tellStatus();
+}
+
+EMSCRIPTEN_KEEPALIVE void sorori_hide(double now) { game().host().hide(ms(now)); }
+
+EMSCRIPTEN_KEEPALIVE void sorori_show(double now) {
+  game().host().show(ms(now));
+  game().tellStatus();
+}
 
 EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double y) {
   rt::web::WebHost& host = game().host();
@@ -72,6 +169,7 @@ EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double 
       host.pointerLeave(ms(now));
       break;
   }
+  game().tellStatus();
 }
 
 EMSCRIPTEN_KEEPALIVE double sorori_next_wake() {
@@ -84,5 +182,82 @@ EMSCRIPTEN_KEEPALIVE int sorori_damaged() { return game().host().damaged() ? 1 :
 EMSCRIPTEN_KEEPALIVE void sorori_set_ratio(double ratio) { game().host().setRatio(ratio); }
 
 EMSCRIPTEN_KEEPALIVE void sorori_repaint() { game().host().repaintAll(); }
+
+// ---------------------------------------------------------------- runs
+
+// Room for `size` bytes of text from the page (a run file), read by the calls below.
+EMSCRIPTEN_KEEPALIVE char* sorori_text_in(int size) {
+  std::string& in = game().in();
+  in.assign(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
+  return in.data();
+}
+
+// The run file handed in is watched (1) or raced (1) from the next start; 0 when it
+// cannot be played, the reason being the error text.
+EMSCRIPTEN_KEEPALIVE int sorori_watch_next() { return game().watchNext() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int sorori_race_next() { return game().raceNext() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void sorori_stop_race() { game().stopRace(); }
+
+// The run file handed in is the best kept before: 1 when taken, 0 (the error text says
+// why) when it is no best run that plays to its clear time.
+EMSCRIPTEN_KEEPALIVE int sorori_restore_best() {
+  std::optional<std::string> why = game().runs().restoreBest(game().in());
+  if (why) game().error() = *why;
+  return why ? 0 : 1;
+}
+
+// One of the texts (see Text) in the module's memory, until the next call; its length
+// in bytes is sorori_text_size().
+EMSCRIPTEN_KEEPALIVE const char* sorori_text(int which) {
+  std::string& out = game().out();
+  const sorori::web::PageRuns& runs = game().runs();
+  out.clear();
+  switch (static_cast<Text>(which)) {
+    case Text::LastRun:
+      if (!runs.runs().empty()) out = runs.runs().back().text;
+      break;
+    case Text::Best:
+      if (runs.best()) out = runs.best()->text;
+      break;
+    case Text::Error:
+      out = game().error();
+      break;
+    case Text::BestSetAt:
+      if (runs.best()) out = runs.best()->setAt;
+      break;
+    case Text::LastRunEnd:
+      if (!runs.runs().empty()) out = runs.runs().back().endedOn;
+      break;
+  }
+  return out.data();
+}
+EMSCRIPTEN_KEEPALIVE int sorori_text_size() { return static_cast<int>(game().out().size()); }
+
+EMSCRIPTEN_KEEPALIVE int sorori_run_count() { return static_cast<int>(game().runs().runs().size()); }
+// The last run's clear time, or -1 when it was not won.
+EMSCRIPTEN_KEEPALIVE int sorori_last_run_seconds() {
+  const auto& runs = game().runs().runs();
+  return runs.empty() || !runs.back().clearSeconds ? -1 : *runs.back().clearSeconds;
+}
+EMSCRIPTEN_KEEPALIVE int sorori_best_seconds() {
+  const auto& best = game().runs().best();
+  return best ? best->seconds : -1;
+}
+
+// 1 while a run file plays the game's input.
+EMSCRIPTEN_KEEPALIVE int sorori_playing() { return game().host().playing() ? 1 : 0; }
+// Where the played run's pointer is (see point()).
+EMSCRIPTEN_KEEPALIVE double sorori_replay_cursor() {
+  const rt::web::WebHost& host = game().host();
+  const rt::Form* form = host.form();
+  if (!host.playing() || !form) return -1.0;
+  const rt::Runtime& runtime = form->runtime();
+  return runtime.cursorInside() ? point(runtime.cursorX(), runtime.cursorY()) : -1.0;
+}
+// Where the raced run's ghost is at real time `now` (see point()).
+EMSCRIPTEN_KEEPALIVE double sorori_ghost(double now) {
+  const auto p = game().ghost(ms(now));
+  return p ? point(p->x, p->y) : -1.0;
+}
 
 }  // extern "C"

@@ -5,6 +5,10 @@
 //   bare-motion PATHS [--paint-cost FRAMES RATIO]
 //       each 16 ms the rectangles of PATHS (one line per tick and rectangle, written by
 //       sorori-course-paths from the course itself) move to their next place
+//   bare-title [--paint-cost FRAMES RATIO]
+//       bare-block with the title screen's three texts under it, in the game's font (the
+//       Japanese Gothic face at 64 pixels): the floor every window that shows Japanese
+//       text stands on, its fonts found, loaded and drawn
 //
 // Both start at rest and begin moving at the first button press. Every rectangle is
 // flat-filled with a two-pixel bevel, and a move repaints only the old and the new
@@ -15,6 +19,7 @@
 // nanoseconds per frame and exits.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -22,8 +27,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "tools/cli/command_line.h"
+
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,6 +72,35 @@ std::vector<Frame> readPaths(const char* path) {
   }
   return frames;
 }
+#endif
+
+#ifdef BARE_TITLE
+// The title screen's texts where the title shows them at rest, in its font.
+struct Text {
+  QRect rect;
+  const char16_t* text;
+};
+const Text kTitleTexts[] = {
+    {QRect(132, 96, 393, 65), u"ソロリメイズ"},
+    {QRect(216, 232, 225, 65), u"ＳＴＡＲＴ"},
+    {QRect(200, 328, 257, 65), u"操作説明"},
+};
+
+void paintTexts(QPainter& p, const QRect& area) {
+  static const QFont font = [] {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(64);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+  }();
+  p.setFont(font);
+  p.setPen(Qt::black);
+  for (const Text& t : kTitleTexts) {
+    if (t.rect.intersects(area)) p.drawText(t.rect, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf16(t.text));
+  }
+}
+#else
+void paintTexts(QPainter&, const QRect&) {}
 #endif
 
 void paintBox(QPainter& p, const Box& b) {
@@ -111,6 +147,7 @@ void paintClock(QPainter& p, int seconds) {
 // Paints frame `f` over `area` (everything for a null area).
 void paintFrame(QPainter& p, const Frame& f, const QRect& area, const QColor& background) {
   p.fillRect(area, background);
+  paintTexts(p, area);
   for (const Box& b : f) {
     if (b.rect.intersects(area)) paintBox(p, b);
   }
@@ -193,19 +230,60 @@ double paintCost(const std::vector<Frame>& frames, int count, qreal ratio) {
   return static_cast<double>(t.nsecsElapsed()) / count;
 }
 
+
+#if defined(BARE_MOTION)
+constexpr const char* kName = "bare-motion";
+constexpr const char* kUsage = "usage: bare-motion PATHS [--paint-cost FRAMES RATIO]\n";
+#elif defined(BARE_TITLE)
+constexpr const char* kName = "bare-title";
+constexpr const char* kUsage = "usage: bare-title [--paint-cost FRAMES RATIO]\n";
+#else
+constexpr const char* kName = "bare-block";
+constexpr const char* kUsage = "usage: bare-block [--paint-cost FRAMES RATIO]\n";
+#endif
+
+// A positive device pixel ratio such as 1, 1.25 or 2.
+bool ratio(const std::string& s, double& out) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && out > 0 && out <= 16;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef BARE_TITLE
+  // As the game does: the designs' face is not shipped on Linux; IPA Gothic stands in.
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+#endif
+  // The toolkit takes its own options (-display, -platform, ...) first.
   QApplication app(argc, argv);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::vector<Frame> frames;
+  CLI::App cli("A bare Qt window of the game's size, the floor the game is measured against.", kName);
+  sorori::cli::useHouseHelp(cli, kUsage, "");
+  std::string paths;
+  std::vector<std::string> paintCostArgs;
 #ifdef BARE_MOTION
-  if (args.empty()) {
-    std::fprintf(stderr, "usage: bare-motion PATHS [--paint-cost FRAMES RATIO]\n");
+  cli.add_option("PATHS", paths, "the rectangles to move, as sorori-course-paths writes them")->required();
+#endif
+  cli.add_option("--paint-cost", paintCostArgs,
+                 "draw FRAMES frames into an image of device pixel ratio RATIO, print the nanoseconds per frame, exit")
+      ->expected(2)
+      ->type_name("FRAMES RATIO");
+  const auto refuse = [](const CLI::ParseError&) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  };
+  if (const auto stop = sorori::cli::parse(cli, argc, argv, refuse)) return *stop;
+  int frameCount = 0;
+  double pixelRatio = 0;
+  if (!paintCostArgs.empty() && !(sorori::cli::wholeNumber(paintCostArgs[0], frameCount) && frameCount > 0 &&
+                                  ratio(paintCostArgs[1], pixelRatio))) {
+    std::fprintf(stderr, "%s: --paint-cost wants a whole number of frames and a ratio, not \"%s %s\"\n", kName,
+                 paintCostArgs[0].c_str(), paintCostArgs[1].c_str());
     return 2;
   }
-  frames = readPaths(args[0].c_str());
-  args.erase(args.begin());
+  std::vector<Frame> frames;
+#ifdef BARE_MOTION
+  frames = readPaths(paths.c_str());
   if (frames.empty()) {
     std::fprintf(stderr, "bare-motion: no rectangles in the paths file\n");
     return 1;
@@ -213,8 +291,8 @@ int main(int argc, char** argv) {
 #else
   frames = oneBlock();
 #endif
-  if (args.size() == 3 && args[0] == "--paint-cost") {
-    std::printf("%.0f\n", paintCost(frames, std::atoi(args[1].c_str()), std::atof(args[2].c_str())));
+  if (!paintCostArgs.empty()) {
+    std::printf("%.0f\n", paintCost(frames, frameCount, pixelRatio));
     return 0;
   }
   Window w(std::move(frames));

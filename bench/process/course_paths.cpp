@@ -5,6 +5,7 @@
 // motion window of the process benchmark replays them.
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +14,20 @@
 #include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
+#include "tools/cli/command_line.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sorori-course-paths FILE\n");
-    return 2;
+  CLI::App cli("Writes the rectangles that move at the course's peak, tick by tick over a whole cycle of the\n"
+               "crosses, for the bare motion window of the process benchmark.",
+               "sorori-course-paths");
+  sorori::cli::useHouseHelp(cli, "usage: sorori-course-paths FILE\n", "");
+  std::string path;
+  cli.add_option("FILE", path, "where the lines go: TICK LEFT TOP WIDTH HEIGHT RRGGBB, in pixels")->required();
+  if (const auto stop = sorori::cli::parse(cli, argc, argv, [](const CLI::ParseError&) {
+        std::fprintf(stderr, "usage: sorori-course-paths FILE\n");
+        return 2;
+      })) {
+    return *stop;
   }
   namespace legend = sorori::legend;
   sorori::HeadlessProgram program;
@@ -38,7 +48,7 @@ int main(int argc, char** argv) {
   }
 
   constexpr int kCycleTicks = 7920;  // the crosses come back to where they started
-  std::ofstream out(argv[1]);
+  std::ofstream out(path);
   for (int tick = 0; tick < kCycleTicks && out; ++tick) {
     for (const rt::Control* c : moving) {
       const QRect r = rt::qt::pixelRect(c->bounds());
@@ -51,7 +61,7 @@ int main(int argc, char** argv) {
     runtime.runFor(rt::Runtime::kMinimumTimerPeriodMs);
   }
   if (!out) {
-    std::fprintf(stderr, "sorori-course-paths: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "sorori-course-paths: cannot write %s\n", path.c_str());
     return 1;
   }
   return 0;

@@ -1,12 +1,12 @@
-// sorori-procbench: the whole game against two bare Qt windows, measured from outside on
+// sorori-procbench: the whole game against three bare Qt windows, measured from outside on
 // the X display it runs on (a private Xvfb, see scripts/bench), and the report written as
 // Markdown.
 //
-//   sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R
-//                    --scenario WINNING.scn --render-bench RB --timeline-bench TB
-//                    [--rounds N] --out FILE
+//   sorori-procbench --game G --bare-block A --bare-motion B --bare-title C --paths P
+//                    --replay R --scenario WINNING.scn --render-bench RB --timeline-bench TB
+//                    [--rounds N] [--work DIR] --out FILE
 //
-// Each round runs the three programs one after the other, in an order that turns with the
+// Each round runs the four programs one after the other, in an order that turns with the
 // round. Everything is read from outside the programs: CPU time and context switches of
 // every thread from /proc, peak resident and proportional memory from /proc, and every
 // paint from the X server's damage reports on the program's window (each report carries
@@ -16,6 +16,9 @@
 // clock alone running), then goes on to the third P mark and parks the cursor among the
 // revolving crosses (the peak figures). The bare windows rest until a click and then move
 // their rectangles every 16 ms.
+// CLI11 before Xlib: Xlib's macro Success would rename CLI11's exit code of the same name.
+#include "tools/cli/command_line.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -286,7 +289,7 @@ using Figures = std::map<std::string, std::vector<double>>;
 
 // What one program is and how the benchmark drives it.
 struct Subject {
-  std::string key;    // "game", "a", "b"
+  std::string key;    // "game", "a", "b", "c"
   std::string title;
   std::vector<std::string> argv;
   bool isGame = false;
@@ -295,7 +298,7 @@ struct Subject {
 };
 
 struct Options {
-  std::string game, bareBlock, bareMotion, paths, replay, scenario, renderBench, timelineBench, out, work = "/tmp";
+  std::string game, bareBlock, bareMotion, bareTitle, paths, replay, scenario, renderBench, timelineBench, out, work = "/tmp";
   int rounds = 5;
 };
 
@@ -584,6 +587,7 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
   const Subject& g = subjects[0];
   const Subject& a = subjects[1];
   const Subject& b = subjects[2];
+  const Subject& c = subjects[3];
   std::ofstream out(o.out);
   utsname u{};
   uname(&u);
@@ -596,7 +600,7 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
 
   out << "# Performance\n\n"
       << "*Written by `scripts/bench` on " << date << "; do not edit by hand: run the command again.*\n\n"
-      << "The game (`sorori-maze`) beside two bare Qt 6 Widgets windows written for the comparison, in the same "
+      << "The game (`sorori-maze`) beside three bare Qt 6 Widgets windows written for the comparison, in the same "
          "run, "
       << o.rounds << " interleaved rounds, each figure the median over the rounds with the lowest and highest "
       << "round in brackets. The whole run took " << fmt(minutes, 1) << " minutes.\n\n"
@@ -610,7 +614,7 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
 
   out << "## Method\n\n"
       << "- **(a)** `bare-block`: a 657 x 477 window that moves one 17 x 49 block 2 pixels per 16 ms tick, "
-         "repainting its old and new rectangle. Like the course, both bare windows keep a clock: once a second "
+         "repainting its old and new rectangle. Like the course, every bare window keeps a clock: once a second "
          "they draw the seconds anew (as bars, without a font) in a box where the course shows its TIME; at "
          "rest that is all they do, as the game at rest does nothing but its clock.\n"
       << "- **(b)** `bare-motion`: the same window moving, every 16 ms, the rectangles the course moves at its "
@@ -618,6 +622,11 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
          "course's own timers on the headless runtime by `sorori-course-paths`, flat-filled with the same "
          "two-pixel bevel, repainting only their old and new rectangles. It moves gates and crosses together, more "
          "than the game ever does at once (the third P mark stops the gates as it starts the crosses).\n"
+      << "- **(c)** `bare-title`: (a) with the title screen's three texts (ソロリメイズ, ＳＴＡＲＴ, 操作説明) drawn under "
+         "its block and clock in the game's font, the face the designs name standing in for by IPA P Gothic at 64 "
+         "pixels, as the game does. What every Qt window that shows Japanese text pays (fontconfig, FreeType, the "
+         "face's file mapped, HarfBuzz shaping, the glyph cache) is in (c) and not in (a): (c) is the floor for the "
+         "game's memory and first frame.\n"
       << "- **The game** is driven through its own runtime: `sorori-replay` plays the stored winning run "
          "(`tests/scenarios/solver/winning_run.scn`) to the real window by XTest: the click on ＳＴＡＲＴ, the S "
          "mark, then 7 s standing still (**rest**: the run is on, only the clock ticks), then on to the third P "
@@ -671,10 +680,10 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       {"Paint cost per frame at ratio 2, µs", "paint2", 1},
       {"Driver: one cross cycle (7920 ticks, everything moving), ms of CPU", "driver_cycle", 2},
   };
-  out << "## Figures\n\n| figure | game | (a) bare block | (b) bare motion |\n|---|---|---|---|\n";
+  out << "## Figures\n\n| figure | game | (a) bare block | (b) bare motion | (c) bare title |\n|---|---|---|---|---|\n";
   for (const Row& r : rows) {
     out << "| " << r.label;
-    for (const Subject* s : {&g, &a, &b}) {
+    for (const Subject* s : {&g, &a, &b, &c}) {
       const auto it = s->figures.find(r.key);
       out << " | " << (it == s->figures.end() ? "–" : cell(it->second, r.digits));
     }
@@ -697,9 +706,16 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
        fmt(med(g, "two_in_frame"), 0) + " in 10 s"},
       {"Peak RSS ≤ 1.2 × (a)", fmt(1.2 * med(a, "rss"), 1) + " MiB", med(g, "rss") <= 1.2 * med(a, "rss"),
        fmt(med(g, "rss"), 1) + " MiB = " + fmt(med(g, "rss") / med(a, "rss"), 2) + " × (a)"},
+      {"Peak RSS ≤ 1.1 × (c)", fmt(1.1 * med(c, "rss"), 1) + " MiB", med(g, "rss") <= 1.1 * med(c, "rss"),
+       fmt(med(g, "rss"), 1) + " MiB = " + fmt(med(g, "rss") / med(c, "rss"), 2) + " × (c), " +
+           fmt(med(g, "rss") / med(a, "rss"), 2) + " × (a)"},
       {"First frame ≤ 1.25 × (a)", fmt(1.25 * med(a, "first_frame"), 1) + " ms",
        med(g, "first_frame") <= 1.25 * med(a, "first_frame"),
        fmt(med(g, "first_frame"), 1) + " ms = " + fmt(med(g, "first_frame") / med(a, "first_frame"), 2) + " × (a)"},
+      {"First frame ≤ 1.1 × (c)", fmt(1.1 * med(c, "first_frame"), 1) + " ms",
+       med(g, "first_frame") <= 1.1 * med(c, "first_frame"),
+       fmt(med(g, "first_frame"), 1) + " ms = " + fmt(med(g, "first_frame") / med(c, "first_frame"), 2) + " × (c), " +
+           fmt(med(g, "first_frame") / med(a, "first_frame"), 2) + " × (a)"},
       {"Touch to game-over frame p99 ≤ 16 ms", "16 ms", med(g, "touch_p99") <= 16, fmt(med(g, "touch_p99"), 2) + " ms"},
       {"Pacing mean within 0.2 ms of 16 ms", "15.8–16.2 ms", std::abs(med(g, "pace_mean") - 16) <= 0.2,
        fmt(med(g, "pace_mean"), 2) + " ms"},
@@ -740,31 +756,32 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       << "- The other threads of a Qt program on xcb (the X event reader) wake for the X server's replies; "
          "they are counted in \"all threads\" for every program alike.\n"
       << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n";
-  {
-    // Mappings where the game holds more resident memory than (a), the largest first.
+  // Mappings where the game holds more resident memory than a bare window, the largest first.
+  for (const Subject* floor : {&a, &c}) {
     std::vector<std::pair<long, std::string>> more;
     long total = 0;
     for (const auto& [name, kb] : g.resident) {
-      const auto it = a.resident.find(name);
-      const long diff = kb - (it == a.resident.end() ? 0 : it->second);
+      const auto it = floor->resident.find(name);
+      const long diff = kb - (it == floor->resident.end() ? 0 : it->second);
       if (diff != 0) more.emplace_back(diff, name);
       total += diff;
     }
-    for (const auto& [name, kb] : a.resident) {
+    for (const auto& [name, kb] : floor->resident) {
       if (!g.resident.count(name)) more.emplace_back(-kb, name), total -= kb;
     }
     std::sort(more.begin(), more.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    const std::string k = "(" + floor->key + ")";
     if (!more.empty()) {
-      out << "\n## Where the game's memory goes beyond (a)'s\n\n"
+      out << "\n## Where the game's memory goes beyond " << k << "'s\n\n"
           << "Resident memory per mapping at the end of the last round (`/proc/PID/smaps`), the game's less "
-             "(a)'s, the largest differences; in all " << fmt(static_cast<double>(total) / 1024, 1) << " MiB.\n\n"
-          << "| mapping | game, kB | (a), kB | more, kB |\n|---|---|---|---|\n";
+          << k << "'s, the largest differences; in all " << fmt(static_cast<double>(total) / 1024, 1) << " MiB.\n\n"
+          << "| mapping | game, kB | " << k << ", kB | more, kB |\n|---|---|---|---|\n";
       for (std::size_t i = 0; i < more.size() && i < 10; ++i) {
         const std::string& name = more[i].second;
         const auto gi = g.resident.find(name);
-        const auto ai = a.resident.find(name);
+        const auto fi = floor->resident.find(name);
         out << "| `" << name << "` | " << (gi == g.resident.end() ? 0 : gi->second) << " | "
-            << (ai == a.resident.end() ? 0 : ai->second) << " | " << more[i].first << " |\n";
+            << (fi == floor->resident.end() ? 0 : fi->second) << " | " << more[i].first << " |\n";
       }
     }
   }
@@ -780,29 +797,46 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string k = argv[i], v = argv[i + 1];
-    if (k == "--game") o.game = v;
-    else if (k == "--bare-block") o.bareBlock = v;
-    else if (k == "--bare-motion") o.bareMotion = v;
-    else if (k == "--paths") o.paths = v;
-    else if (k == "--replay") o.replay = v;
-    else if (k == "--scenario") o.scenario = v;
-    else if (k == "--render-bench") o.renderBench = v;
-    else if (k == "--timeline-bench") o.timelineBench = v;
-    else if (k == "--rounds") o.rounds = std::max(1, std::atoi(v.c_str()));
-    else if (k == "--out") o.out = v;
-    else if (k == "--work") o.work = v;
-    else {
-      std::fprintf(stderr, "sorori-procbench: unknown option %s\n", k.c_str());
-      return 2;
+  constexpr const char* kUsage =
+      "usage: sorori-procbench --game G --bare-block A --bare-motion B --bare-title C --paths P --replay R "
+      "--scenario WINNING.scn --render-bench RB --timeline-bench TB [--rounds N] [--work DIR] --out FILE\n";
+  CLI::App cli("The whole game against three bare Qt windows, measured from outside on the X display it runs on,\n"
+               "the report written as Markdown. Run it through scripts/bench.",
+               "sorori-procbench");
+  sorori::cli::useHouseHelp(cli, kUsage, "");
+  const std::pair<const char*, std::string*> paths[] = {
+      {"--game", &o.game},          {"--bare-block", &o.bareBlock},         {"--bare-motion", &o.bareMotion},
+      {"--bare-title", &o.bareTitle}, {"--paths", &o.paths},                {"--replay", &o.replay},
+      {"--scenario", &o.scenario},  {"--render-bench", &o.renderBench},     {"--timeline-bench", &o.timelineBench},
+      {"--out", &o.out},            {"--work", &o.work},
+  };
+  for (const auto& [name, into] : paths) cli.add_option(name, *into)->type_name("PATH");
+  cli.add_option_function<std::string>(
+         "--rounds",
+         [&](const std::string& v) {
+           if (!sorori::cli::wholeNumber(v, o.rounds, 1000) || o.rounds < 1) {
+             throw CLI::ValidationError("--rounds wants a whole number from 1 to 1000, not \"" + v + "\"");
+           }
+         },
+         "interleaved rounds (5 unless given)")
+      ->type_name("N");
+  cli.allow_extras();
+  const auto refuse = [&](const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::ValidationError*>(&e)) {
+      std::fprintf(stderr, "sorori-procbench: %s\n", e.what());
+    } else {
+      std::fputs(kUsage, stderr);
     }
+    return 2;
+  };
+  if (const auto stop = sorori::cli::parse(cli, argc, argv, refuse)) return *stop;
+  if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
+    std::fprintf(stderr, "sorori-procbench: unknown option %s\n", extra.front().c_str());
+    return 2;
   }
-  if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.paths.empty() || o.replay.empty() ||
-      o.scenario.empty() || o.renderBench.empty() || o.timelineBench.empty() || o.out.empty()) {
-    std::fprintf(stderr,
-                 "usage: sorori-procbench --game G --bare-block A --bare-motion B --paths P --replay R "
-                 "--scenario WINNING.scn --render-bench RB --timeline-bench TB [--rounds N] [--work DIR] --out FILE\n");
+  if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.bareTitle.empty() || o.paths.empty() ||
+      o.replay.empty() || o.scenario.empty() || o.renderBench.empty() || o.timelineBench.empty() || o.out.empty()) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const double start = nowMs();
@@ -810,11 +844,12 @@ int main(int argc, char** argv) {
       {"game", "the game", {o.game}, true, {}},
       {"a", "(a) bare block", {o.bareBlock}, false, {}},
       {"b", "(b) bare motion", {o.bareMotion, o.paths}, false, {}},
+      {"c", "(c) bare title", {o.bareTitle}, false, {}},
   };
   Watch screen;
   for (int round = 0; round < o.rounds; ++round) {
-    for (int k = 0; k < 3; ++k) {
-      Subject& s = subjects[static_cast<std::size_t>((round + k) % 3)];
+    for (std::size_t k = 0; k < subjects.size(); ++k) {
+      Subject& s = subjects[(static_cast<std::size_t>(round) + k) % subjects.size()];
       std::fprintf(stderr, "round %d/%d: %s\n", round + 1, o.rounds, s.title.c_str());
       runOnce(screen, o, s);
       for (int ratio : {1, 2}) paintCost(o, s, ratio);

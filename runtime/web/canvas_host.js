@@ -6,11 +6,13 @@
 //   _sorori_start(now, ratio)        start the program
 //   _sorori_frame(now)               a display frame: catch up, draw the damage
 //   _sorori_advance(now)             a timer's wake-up: catch up only
-//   _sorori_pointer(kind, now, x, y) pointer input in CSS pixels of the canvas
+//   _sorori_pointer(kind, now, x, y) pointer input in design pixels of the canvas (CSS
+//                                    pixels over the page's scale)
 //   _sorori_next_wake()              real time of the next timer deadline, or -1
 //   _sorori_damaged()                1 while something waits to be drawn
-//   _sorori_set_ratio(ratio)         another device pixel ratio
+//   _sorori_set_ratio(ratio)         another ratio of device pixels to design pixels
 //   _sorori_repaint()                draw everything again (a picture arrived)
+//   _sorori_hide(now), _sorori_show(now)  the page is hidden, on view again
 // and calls back the methods of this object as `Module.sororiHost`.
 'use strict';
 
@@ -20,7 +22,14 @@ class SororiCanvasHost {
   static POINTER_UP = 2;
   static POINTER_LEAVE = 3;
 
-  // `page` shows the caption, icon and end: {caption(text), icon(url), ended()}.
+  // A touch is a tap, a click where the finger was laid, when it lifts within TAP_MS and
+  // never strays more than TAP_SLOP CSS pixels.
+  static TAP_MS = 400;
+  static TAP_SLOP = 6;
+
+  // `page` shows the caption, icon, state and end: {caption(text), icon(url),
+  // status(text), ended()}, and may take pointerOut(), told when the cursor has left the
+  // canvas (the page may lay itself out anew then without moving anything under it).
   // `fontFamily` names the face every text is drawn in, `fontMetrics` its line metrics
   // ({unitsPerEm, ascent, descent}, as the desktop's font engine reads them).
   constructor(canvas, page, fontFamily, fontMetrics) {
@@ -35,6 +44,29 @@ class SororiCanvasHost {
     this.wakeTimer = 0;
     this.stopped = false;
     this.ratio = window.devicePixelRatio || 1;
+    // The page's scale of the game: design pixels to CSS pixels. The module draws at
+    // `ratio * scale` device pixels per design pixel, so the pixel rule is that of the
+    // effective ratio.
+    this.scale = 1;
+    // Pictures by file name, for a page that carries them itself ({'assets/x.png': url}).
+    this.files = null;
+    this.inside = false;  // the runtime's cursor is on the canvas
+    this.touch = null;    // the finger that is the cursor: {id, x, y, t, strayed}
+    this.hidden = false;
+  }
+
+  effectiveRatio() {
+    return this.ratio * this.scale;
+  }
+
+  // The page scales the game by `scale`; the canvas is sized again and drawn anew.
+  setScale(scale) {
+    if (scale === this.scale) return;
+    this.scale = scale;
+    if (this.module && !this.stopped) {
+      this.module._sorori_set_ratio(this.effectiveRatio());
+      this.schedule();
+    }
   }
 
   // --------------------------------------------------------------- the clock and input
@@ -43,25 +75,73 @@ class SororiCanvasHost {
   run(module) {
     this.module = module;
     this.stopped = false;
+    this.hidden = false;
+    this.inside = false;
+    this.touch = null;
     if (!this.listening) this.listen();
-    this.module._sorori_start(performance.now(), this.ratio);
+    this.module._sorori_start(performance.now(), this.effectiveRatio());
+    this.visibility();
     this.schedule();
   }
 
   listen() {
     this.listening = true;
     const c = this.canvas;
+    // Design pixels from the canvas's top-left corner.
     const at = (e) => {
       const r = c.getBoundingClientRect();
-      return [e.clientX - r.left, e.clientY - r.top];
+      return [(e.clientX - r.left) / this.scale, (e.clientY - r.top) / this.scale];
     };
-    const send = (kind, e) => {
-      if (!this.module || this.stopped) return;
-      const [x, y] = at(e);
+    const running = () => this.module && !this.stopped;
+    const send = (kind, e, point) => {
+      if (!running()) return;
+      const [x, y] = point || at(e);
       // An input runs at the time it happened, never before what the clock has seen.
       this.module._sorori_pointer(kind, Math.min(e.timeStamp, performance.now()), x, y);
+      if (kind === SororiCanvasHost.POINTER_LEAVE) {
+        if (this.inside) {
+          this.inside = false;
+          if (this.page.pointerOut) this.page.pointerOut();
+        }
+      } else {
+        this.inside = true;
+      }
     };
+    const leave = (e) => {
+      if (this.inside) send(SororiCanvasHost.POINTER_LEAVE, e);
+    };
+    const onCanvas = (e) => {
+      const r = c.getBoundingClientRect();
+      return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+    };
+    const isTouch = (e) => e.pointerType === 'touch';
+
+    // A move that goes nowhere on the screen is the browser's own, after the page moved
+    // under a still pointer: the player did not move, so the game sees nothing of it.
+    // Every pointer's last place on the screen, wherever on the page it was.
+    const places = new Map();
+    let still = null;
+    window.addEventListener('pointermove', (e) => {
+      const last = places.get(e.pointerId);
+      still = last && last[0] === e.screenX && last[1] === e.screenY ? e : null;
+      places.set(e.pointerId, [e.screenX, e.screenY]);
+    }, {capture: true});
+    window.addEventListener('pointerdown', (e) => places.set(e.pointerId, [e.screenX, e.screenY]), {capture: true});
+
     c.addEventListener('pointermove', (e) => {
+      if (isTouch(e)) {
+        const t = this.touch;
+        if (!t || t.id !== e.pointerId) return;
+        if (Math.hypot(e.clientX - t.x, e.clientY - t.y) > SororiCanvasHost.TAP_SLOP) t.strayed = true;
+        // A finger off the canvas is the cursor out of the window.
+        if (!onCanvas(e)) {
+          leave(e);
+          this.schedule();
+          return;
+        }
+      } else if (still === e) {
+        return;
+      }
       // Every position the pointer passed, not only the last of the frame: a fast stroke
       // must still meet the thin blocks it crosses.
       const all = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
@@ -69,6 +149,14 @@ class SororiCanvasHost {
       this.schedule();
     });
     c.addEventListener('pointerdown', (e) => {
+      if (isTouch(e)) {
+        // A finger laid on the canvas is the cursor arriving there; a second finger is none.
+        if (!e.isPrimary) return;
+        this.touch = {id: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp, at: at(e), strayed: false};
+        send(SororiCanvasHost.POINTER_MOVE, e);
+        this.schedule();
+        return;
+      }
       if (e.button !== 0) return;
       // The release counts where it happens, also outside the canvas.
       try {
@@ -80,16 +168,54 @@ class SororiCanvasHost {
       this.schedule();
     });
     c.addEventListener('pointerup', (e) => {
+      if (isTouch(e)) {
+        const t = this.touch;
+        if (!t || t.id !== e.pointerId) return;
+        this.touch = null;
+        // A tap is a click where the finger was laid; any lift is the cursor leaving.
+        if (!t.strayed && e.timeStamp - t.t <= SororiCanvasHost.TAP_MS) {
+          send(SororiCanvasHost.POINTER_DOWN, e, t.at);
+          send(SororiCanvasHost.POINTER_UP, e, t.at);
+        }
+        leave(e);
+        this.schedule();
+        return;
+      }
       if (e.button !== 0) return;
       send(SororiCanvasHost.POINTER_UP, e);
       this.schedule();
     });
+    c.addEventListener('pointercancel', (e) => {
+      // The browser took the finger (or the pen) for itself: no click, the cursor is gone.
+      if (this.touch && this.touch.id === e.pointerId) this.touch = null;
+      leave(e);
+      this.schedule();
+    });
     c.addEventListener('pointerleave', (e) => {
+      if (isTouch(e)) return;  // the lift has told it
       send(SororiCanvasHost.POINTER_LEAVE, e);
       this.schedule();
     });
     c.addEventListener('contextmenu', (e) => e.preventDefault());
+    document.addEventListener('visibilitychange', () => this.visibility());
     this.watchRatio();
+  }
+
+  // While the page is hidden the game holds its time; shown again, it goes on from there.
+  visibility() {
+    if (!this.module || this.stopped) return;
+    if (document.hidden && !this.hidden) {
+      this.hidden = true;
+      this.module._sorori_hide(performance.now());
+      if (this.frameRequest) cancelAnimationFrame(this.frameRequest);
+      if (this.wakeTimer) clearTimeout(this.wakeTimer);
+      this.frameRequest = 0;
+      this.wakeTimer = 0;
+    } else if (!document.hidden && this.hidden) {
+      this.hidden = false;
+      this.module._sorori_show(performance.now());
+      this.schedule();
+    }
   }
 
   // A zoom or a move to another screen changes the device pixel ratio.
@@ -98,9 +224,10 @@ class SororiCanvasHost {
     query.addEventListener('change', () => {
       this.ratio = window.devicePixelRatio || 1;
       if (this.module && !this.stopped) {
-        this.module._sorori_set_ratio(this.ratio);
+        this.module._sorori_set_ratio(this.effectiveRatio());
         this.schedule();
       }
+      if (this.page.ratioChanged) this.page.ratioChanged();
       this.watchRatio();
     }, {once: true});
   }
@@ -108,7 +235,7 @@ class SororiCanvasHost {
   // Draws at the next display frame while something waits to be drawn; wakes at the next
   // timer deadline otherwise. A tick that changes nothing costs no frame.
   schedule() {
-    if (this.stopped || !this.module) return;
+    if (this.stopped || !this.module || this.hidden) return;
     if (this.module._sorori_damaged()) {
       if (!this.frameRequest) this.frameRequest = requestAnimationFrame(() => this.frame());
     }
@@ -122,14 +249,14 @@ class SororiCanvasHost {
 
   wake() {
     this.wakeTimer = 0;
-    if (this.stopped) return;
+    if (this.stopped || this.hidden) return;
     this.module._sorori_advance(performance.now());
     this.schedule();
   }
 
   frame() {
     this.frameRequest = 0;
-    if (this.stopped) return;
+    if (this.stopped || this.hidden) return;
     this.alignToDevicePixels();
     this.module._sorori_frame(performance.now());
     if (!this.drawn) {
@@ -215,7 +342,8 @@ class SororiCanvasHost {
           this.schedule();
         }
       };
-      img.src = name.replace(/^:\//, '');
+      const file = name.replace(/^:\//, '');
+      img.src = (this.files && this.files[file]) || file;
       this.images.set(name, img);
     }
     return img;
@@ -259,6 +387,10 @@ class SororiCanvasHost {
     this.page.caption(text);
   }
 
+  status(text) {
+    this.page.status(text);
+  }
+
   icon(argb, w, h) {
     if (!argb) return;
     const key = argb.join(',');
@@ -270,7 +402,7 @@ class SororiCanvasHost {
   }
 
   // The canvas has one pixel for each device pixel: its CSS size is its device size over
-  // the ratio (so 657 x 477 at whole ratios), and it is nudged onto the device pixel grid
+  // the device pixel ratio (so 657 x 477 times the scale), and it is nudged onto the device pixel grid
   // of the page, so that nothing is resampled and a pointer on a device pixel is on that
   // pixel of the canvas.
   clientSize(cssWidth, cssHeight, deviceWidth, deviceHeight) {
@@ -291,16 +423,21 @@ class SororiCanvasHost {
     const c = this.canvas;
     const k = this.ratio;
     const r = c.getBoundingClientRect();
+    // The nudge is worked out from where the layout puts the canvas, without the nudge
+    // given so far: nudges never add up as the page around it moves.
+    const was = [parseFloat(c.style.left) || 0, parseFloat(c.style.top) || 0];
     const off = (v) => (Math.round(v * k) - v * k) / k;
-    const dx = off(r.left + window.scrollX), dy = off(r.top + window.scrollY);
-    if (Math.abs(dx * k) < 0.02 && Math.abs(dy * k) < 0.02) return;
+    const dx = off(r.left + window.scrollX - was[0]), dy = off(r.top + window.scrollY - was[1]);
+    if (Math.abs((dx - was[0]) * k) < 0.02 && Math.abs((dy - was[1]) * k) < 0.02) return;
     c.style.position = 'relative';
-    c.style.left = `${(parseFloat(c.style.left) || 0) + dx}px`;
-    c.style.top = `${(parseFloat(c.style.top) || 0) + dy}px`;
+    c.style.left = `${dx}px`;
+    c.style.top = `${dy}px`;
   }
 
   ended() {
     this.stopped = true;
+    this.inside = false;
+    this.touch = null;
     delete this.canvas.dataset.screen;
     if (this.frameRequest) cancelAnimationFrame(this.frameRequest);
     if (this.wakeTimer) clearTimeout(this.wakeTimer);

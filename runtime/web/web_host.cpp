@@ -1,6 +1,7 @@
 #include "runtime/web/web_host.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/web/web_renderer.h"
 
@@ -21,9 +22,12 @@ void WebHost::attach(Runtime& runtime, std::int64_t real) {
   form_ = nullptr;
   damage_.clear();
   ended_ = false;
+  hiddenSince_.reset();
+  script_.clear();
 }
 
 void WebHost::detach() {
+  script_.clear();
   runtime_ = nullptr;
   clock_.reset();
   form_ = nullptr;
@@ -40,13 +44,51 @@ void WebHost::setRatio(double ratio) {
 
 bool WebHost::catchUp(std::int64_t real) {
   if (!runtime_ || ended_) return false;
-  clock_->catchUp(real);
+  // While hidden the game stands where it was hidden.
+  if (hiddenSince_) return !ended_;
+  playDue(real);
+  // While a scenario plays, logical time waits for its next input.
+  clock_->catchUp(real, script_.empty() ? std::nullopt : std::optional(script_.front().t));
   return !ended_;
 }
 
+void WebHost::hide(std::int64_t real) {
+  if (hiddenSince_ || !catchUp(real)) return;
+  hiddenSince_ = real;
+}
+
+void WebHost::show(std::int64_t real) {
+  if (!hiddenSince_) return;
+  const std::int64_t since = *hiddenSince_;
+  hiddenSince_.reset();
+  if (clock_) clock_->pause(real - since);
+}
+
+void WebHost::playDue(std::int64_t real) {
+  while (!script_.empty() && !ended_) {
+    const std::int64_t t = script_.front().t;
+    clock_->catchUp(real, t);
+    if (runtime_->now() < t) return;  // not due yet (or a stall was just taken out)
+    ScriptedInput next = std::move(script_.front());
+    script_.pop_front();
+    next.deliver(*runtime_);
+  }
+}
+
+void WebHost::play(std::vector<ScriptedInput> inputs) {
+  script_.assign(std::make_move_iterator(inputs.begin()), std::make_move_iterator(inputs.end()));
+}
+
 std::optional<std::int64_t> WebHost::nextWake() const {
-  if (!runtime_ || ended_) return std::nullopt;
-  return clock_->nextWake();
+  if (!runtime_ || ended_ || hiddenSince_) return std::nullopt;
+  std::optional<std::int64_t> wake = clock_->nextWake();
+  if (!script_.empty()) {
+    // A tick before the next scripted input, else that input.
+    const std::int64_t input = clock_->realTime(script_.front().t);
+    const auto due = runtime_->nextDeadline();
+    wake = due && *due <= script_.front().t ? clock_->realTime(*due) : input;
+  }
+  return wake;
 }
 
 void WebHost::frame(std::int64_t real) {
@@ -57,7 +99,7 @@ void WebHost::frame(std::int64_t real) {
 // ---------------------------------------------------------------- input
 
 void WebHost::pointerMove(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
+  if (!catchUp(real) || playing()) return;  // a scenario's pointer, not the page's
   const int tx = grid_.twipsAtCss(x), ty = grid_.twipsAtCss(y);
   // Reports come only when the pointer reaches another point.
   if (runtime_->cursorInside() && runtime_->cursorX() == tx && runtime_->cursorY() == ty) return;
@@ -70,19 +112,19 @@ void WebHost::cursorAt(double x, double y) {
 }
 
 void WebHost::pointerDown(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
+  if (!catchUp(real) || playing()) return;
   cursorAt(x, y);
   if (!ended_) runtime_->mousePress();
 }
 
 void WebHost::pointerUp(std::int64_t real, double x, double y) {
-  if (!catchUp(real)) return;
+  if (!catchUp(real) || playing()) return;
   cursorAt(x, y);
   if (!ended_) runtime_->mouseRelease();
 }
 
 void WebHost::pointerLeave(std::int64_t real) {
-  if (!catchUp(real)) return;
+  if (!catchUp(real) || playing()) return;
   runtime_->mouseLeave();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,13 @@ class WebHost : public Host {
   void pointerUp(std::int64_t real, double x, double y);
   void pointerLeave(std::int64_t real);
 
+  // The page is hidden at real time `real`: the clock is brought up to then and the game
+  // holds its logical time until show(); nothing falls due in between.
+  void hide(std::int64_t real);
+  // The page is on view again at real time `real`: the time it was hidden is a pause.
+  void show(std::int64_t real);
+  bool hidden() const { return hiddenSince_.has_value(); }
+
   // The real time of the runtime's next deadline, while a timer runs.
   std::optional<std::int64_t> nextWake() const;
   // Something waits to be drawn.
@@ -82,10 +91,26 @@ class WebHost : public Host {
   // Draw the whole client area again at the next frame (a picture or the font arrived).
   void repaintAll();
 
+  // One input of a scenario played into the canvas: it runs at logical time `t`.
+  struct ScriptedInput {
+    std::int64_t t;
+    std::function<void(Runtime&)> deliver;
+  };
+  // Plays `inputs` (in time order, from the runtime's present time on) in place of the
+  // page's: each runs at its logical time exactly, after every tick due by then, and the
+  // page's own pointer input is ignored meanwhile. After the last input the clock runs on
+  // and the page's pointer takes over again.
+  void play(std::vector<ScriptedInput> inputs);
+  // A scenario is playing: the page's pointer is not the game's. Over when the program
+  // ends, whatever of the scenario is left.
+  bool playing() const { return !script_.empty() && !ended_; }
+
   Form* form() const { return form_; }
   bool ended() const { return ended_; }
   // Real milliseconds taken out of the runtime's time as pauses so far.
   std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+  // The runtime's logical time at real time `real`, as the clock stands now.
+  std::int64_t logical(std::int64_t real) const { return clock_ ? real - clock_->realTime(0) : 0; }
 
   // Host
   void formShown(Form& form) override;
@@ -99,6 +124,8 @@ class WebHost : public Host {
   // Brings the runtime's clock up to `real` before an input; false once the program has
   // ended (or no program is attached).
   bool catchUp(std::int64_t real);
+  // Delivers the scripted inputs due by `real`.
+  void playDue(std::int64_t real);
   // A button counts where it goes down or up, even if no move reported that spot yet.
   void cursorAt(double x, double y);
   void adoptForm(Form& form);
@@ -113,6 +140,8 @@ class WebHost : public Host {
   Form* form_ = nullptr;
   std::vector<DeviceRect> damage_;
   bool ended_ = false;
+  std::optional<std::int64_t> hiddenSince_;
+  std::deque<ScriptedInput> script_;
 };
 
 }  // namespace rt::web

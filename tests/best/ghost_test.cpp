@@ -12,7 +12,7 @@
 
 #include "app/ghost/ghost_race.h"
 #include "app/program.h"
-#include "app/replay/replay_script.h"
+#include "app/runs/replay_script.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"

@@ -21,6 +21,21 @@ for opt in --help --version "-platform offscreen --help" "-qwindowtitle x --vers
   esac
 done
 echo "--help, --version: printed, status 0, no display needed"
+for opt in --help --version; do
+  "${nodisplay[@]}" "$game" $opt >/dev/full 2>/dev/null
+  rc=$?
+  [[ $rc == 3 ]] || fail "$opt onto a full disk: exit status $rc, want 3 (the status of a failed write)"
+done
+
+# The manual page's options, each in --help.
+help=$("${nodisplay[@]}" "$game" --help)
+page="$(dirname "${BASH_SOURCE[0]}")/../../desktop/sorori-maze.6.in"
+options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -E '^\.B[IR]? ' | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g' | sort -u)
+[[ -n $options ]] || fail "no options found in $page"
+for option in $options; do
+  [[ $help == *"  $option"* ]] || fail "the manual page names $option, --help does not"
+done
+echo "--help names every option of the manual page: $(echo $options)"
 
 # Refused: status 2, exactly one line on stderr naming the argument, nothing on stdout.
 refused() {
@@ -39,7 +54,27 @@ refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
 refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
 refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
+# What the toolkit takes is not the game's, even where the game first read it as a value.
+refused "option '--record' needs a FILE" env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+  timeout 20 "$game" --record -reverse
+# With no display at all, the toolkit still takes its own options first (offscreen), so what
+# is left is refused for what it is, and a command line without fault finds no display.
+refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -qwindowtitle x -fullscreen
+err=$("${nodisplay[@]}" "$game" -qwindowtitle x 2>&1 >/dev/null)
+rc=$?
+[[ $rc == 1 && $err == "sorori-maze: cannot open a window: no graphical display is available" ]] ||
+  fail "-qwindowtitle x without a display: status $rc, $err"
 echo "unknown options and arguments: one line, status 2"
+
+# A value of the toolkit's option that looks like the game's is the toolkit's: the game
+# plays (a replayed close ends it) and prints no help.
+scn=$(mktemp)
+printf 'wait 40\nmove 4920 3960\nwait 16\nclose\n' >"$scn"
+out=$("${nodisplay[@]}" timeout 20 "$game" -platform offscreen -qwindowtitle --help --replay "$scn" 2>/dev/null)
+rc=$?
+rm -f "$scn"
+[[ $rc == 0 && -z $out ]] || fail "-qwindowtitle --help: status $rc, stdout: ${out:0:80}"
+echo "a toolkit option's value is the toolkit's: ok"
 
 # The toolkit's own options: -platform chooses the platform, -display the X server.
 # Up on the offscreen platform once its recording has begun (the file and its header).

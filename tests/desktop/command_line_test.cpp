@@ -15,13 +15,13 @@ using Action = CommandLine::Action;
 
 struct Case {
   std::vector<std::string> args;
-  bool leaveOthers;
+  bool foreign;  // some argument is not the game's: the toolkit must take its own first
   Action action;
   std::string error;  // expected part of the refusal
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << (c.leaveOthers ? "before-toolkit:" : "after-toolkit:");
+  *os << (c.foreign ? "foreign:" : "the game's:");
   for (const std::string& a : c.args) *os << " " << a;
 }
 
@@ -29,44 +29,50 @@ class ParseCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseCase, GameOptions) {
   const Case& c = GetParam();
-  const CommandLine cl = parseCommandLine(c.args, gameOptions(), c.leaveOthers);
+  const CommandLine cl = parseCommandLine(c.args, gameOptions());
   EXPECT_EQ(cl.action, c.action);
+  EXPECT_EQ(cl.foreign, c.foreign);
   if (c.action == Action::Refuse) {
     EXPECT_NE(cl.error.find(c.error), std::string::npos) << cl.error;
     EXPECT_EQ(cl.error.find('\n'), std::string::npos) << "one line: " << cl.error;
   }
 }
 
+// Before the toolkit has taken its options, a command line with an argument that is not the
+// game's is only known to be foreign; the game reads it again once the toolkit has taken its
+// own (tests/desktop/command_line.sh plays that through the real toolkit).
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ParseCase,
     ::testing::Values(
         // Nothing: play.
-        Case{{}, false, Action::Play, ""}, Case{{}, true, Action::Play, ""},
+        Case{{}, false, Action::Play, ""},
         Case{{"--help"}, false, Action::Help, ""}, Case{{"--version"}, false, Action::Version, ""},
         // Help wins over the version and over any mistake on the same line.
         Case{{"--version", "--help"}, false, Action::Help, ""},
-        Case{{"--bogus", "--version"}, false, Action::Version, ""},
+        Case{{"--bogus", "--version"}, true, Action::Version, ""},
         Case{{"stray", "--help"}, true, Action::Help, ""},
-        // Before the toolkit: its options and their values are passed over, so a value
-        // that looks like ours is not taken for ours.
+        // The window system's options are foreign, so that its value that looks like ours
+        // is left for the toolkit to take.
         Case{{"-platform", "offscreen", "--version"}, true, Action::Version, ""},
-        Case{{"-qwindowtitle", "--help"}, true, Action::Play, ""},
-        Case{{"--platform", "--help"}, true, Action::Play, ""},
+        Case{{"-qwindowtitle", "--help"}, true, Action::Help, ""},
+        Case{{"--platform", "--help"}, true, Action::Help, ""},
         Case{{"-platform=offscreen", "--help"}, true, Action::Help, ""},
         Case{{"-reverse", "--version"}, true, Action::Version, ""},
-        Case{{"-unknown-to-us", "stray"}, true, Action::Play, ""},
-        // A long option nobody knows is refused before the toolkit is asked.
+        Case{{"-unknown-to-us", "stray"}, true, Action::Refuse, "unknown option \"-unknown-to-us\""},
+        // Whatever is left after the toolkit and is not ours is refused.
         Case{{"--fullscreen"}, true, Action::Refuse, "unknown option \"--fullscreen\""},
-        // After the toolkit: whatever is left and is not ours is refused.
-        Case{{"--fullscreen"}, false, Action::Refuse, "unknown option \"--fullscreen\""},
-        Case{{"-platform", "offscreen"}, false, Action::Refuse, "unknown option \"-platform\""},
-        Case{{"level2"}, false, Action::Refuse, "unexpected argument \"level2\""},
-        Case{{"-"}, false, Action::Refuse, "unexpected argument \"-\""},
-        Case{{"--"}, false, Action::Refuse, "\"--\""},
-        Case{{"--help=yes", "--bogus"}, false, Action::Refuse, "'--help' takes no value"},
+        Case{{"-platform", "offscreen"}, true, Action::Refuse, "unknown option \"-platform\""},
+        Case{{"level2"}, true, Action::Refuse, "unexpected argument \"level2\""},
+        Case{{"-"}, true, Action::Refuse, "unexpected argument \"-\""},
+        Case{{"--"}, true, Action::Refuse, "\"--\""},
+        Case{{"--help=yes", "--bogus"}, true, Action::Refuse, "'--help' takes no value"},
         Case{{"--version=1"}, false, Action::Refuse, "'--version' takes no value"},
+        // A value is taken whatever it looks like: "--record -x" records to "-x".
+        Case{{"--record", "-x"}, false, Action::Play, ""},
+        Case{{"--record", "--help"}, false, Action::Play, ""},
         // The first mistake is the one named.
-        Case{{"--one", "--two"}, false, Action::Refuse, "\"--one\""}));
+        Case{{"--one", "--two"}, true, Action::Refuse, "\"--one\""},
+        Case{{"stray", "--one"}, true, Action::Refuse, "unexpected argument \"stray\""}));
 
 // A table with an option that takes a value, as options are added to the game.
 constexpr GameOption kWithValue[] = {
@@ -80,6 +86,7 @@ TEST(CommandLine, OptionValuesInBothSpellings) {
   const std::vector<std::string> args{"--load", "a b.txt", "--quiet"};
   const CommandLine cl = parseCommandLine(args, kWithValue);
   EXPECT_EQ(cl.action, Action::Play);
+  EXPECT_FALSE(cl.foreign);
   ASSERT_TRUE(cl.has("load"));
   EXPECT_EQ(cl.values.at("load"), "a b.txt");
   EXPECT_TRUE(cl.has("quiet"));
@@ -113,6 +120,19 @@ TEST(CommandLine, UsageListsEveryOptionOfTheTable) {
     EXPECT_NE(text.find(std::string(o.help)), std::string::npos) << o.help;
   }
   EXPECT_NE(text.find("--load FILE"), std::string::npos);
+}
+
+TEST(CommandLine, ValuesComeBackByteForByte) {
+  // A file name need not be UTF-8; the parser must not turn it into another name.
+  const std::vector<std::string> names{"\xff\xfe.scn", "ソロリ.scn", std::string("a\x01b", 3), "--load"};
+  for (const std::string& name : names) {
+    const std::vector<std::string> args{"--load", name};
+    const CommandLine cl = parseCommandLine(args, kWithValue);
+    ASSERT_EQ(cl.action, Action::Play) << name;
+    EXPECT_EQ(cl.values.at("load"), name);
+    const std::vector<std::string> joined{"--load=" + name};
+    EXPECT_EQ(parseCommandLine(joined, kWithValue).values.at("load"), name);
+  }
 }
 
 TEST(CommandLine, VersionNamesProgramVersionAndLicence) {

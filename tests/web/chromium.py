@@ -156,6 +156,27 @@ class Chromium:
         ident = self.post("Input.dispatchMouseEvent", params)
         return self.answer(ident) if wait else ident
 
+    def touch(self, kind, x=None, y=None, wait=True, stamp=None):
+        """A real touch of one finger at (x, y) CSS pixels of the page: kind is touchStart,
+        touchMove or touchEnd (which lifts the finger and needs no point). `stamp` is the
+        time it happened (seconds since the epoch), if not now."""
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+        params = {"type": kind, "touchPoints": points}
+        if stamp is not None:
+            params["timestamp"] = stamp
+        ident = self.post("Input.dispatchTouchEvent", params)
+        return self.answer(ident) if wait else ident
+
+    def viewport(self, width, height, ratio=1):
+        """Makes the page's viewport `width` x `height` CSS pixels at device pixel ratio `ratio`."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+
+    def window_state(self, state):
+        """Minimizes the browser's window ("minimized": the page is hidden) or restores it ("normal")."""
+        window = self.call("Browser.getWindowForTarget")["windowId"]
+        self.call("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": state}})
+
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:

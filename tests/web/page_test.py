@@ -4,9 +4,14 @@ input on the page's clock, its canvas held against the window host's offscreen r
 
   page_test.py SITE_DIR REFERENCE_DIR SCENARIO_DIR SHOT_DIR
 
-SITE_DIR is the built site, REFERENCE_DIR what sorori-web-reference wrote (screens.json and
-one NAME.ppm per screen, at device pixel ratio 1), SCENARIO_DIR holds the stored runs
-(solver/winning_run.scn, solver/losing_run.scn), and the page's screenshots go to SHOT_DIR.
+SITE_DIR is the built site (the whole game in one file, sorori-maze.html, beside it),
+REFERENCE_DIR what sorori-web-reference wrote (screens.json and one NAME.ppm per screen, at
+device pixel ratio 1), SCENARIO_DIR holds the stored runs (solver/winning_run.scn,
+solver/losing_run.scn), and the page's screenshots go to SHOT_DIR.
+
+Beyond the screens: the pixel rule at other device pixel ratios and scales, the fit to
+windows of any shape, a resize under the cursor, a finger as the cursor, a hidden page,
+the one file from file://, a failed load, and the status line through every screen.
 
 Every pixel outside the texts must equal the window host's: the background, every block
 face and bevel, every picture. Text is drawn by another rasteriser, so within each
@@ -18,7 +23,9 @@ import functools
 import http.server
 import json
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 
@@ -27,6 +34,11 @@ from chromium import Chromium, DevToolsError  # noqa: E402
 
 TWIPS_PER_PIXEL = 15
 TICK_MS = 16
+# A browser window in which the page shows the game at scale 1, so that its canvas can be
+# held pixel for pixel against the window host's renders.
+WINDOW = (701, 780)
+# How much earlier than its time a touch is sent (seconds).
+TOUCH_LEAD = 0.016
 
 # Text tolerance, per caption box: ink is a pixel that differs from the box's ground by
 # more than INK_LEVEL in some channel. The ink of the page and of the window host must
@@ -199,6 +211,8 @@ class Session:
         self.failures = []
         self.passed = 0
         self.origin = None
+        self.dpr = 1.0    # device pixels per CSS pixel
+        self.ratio = 1.0  # device pixels per design pixel: the page's scale times dpr
 
     def check(self, ok, what):
         if ok:
@@ -226,10 +240,24 @@ class Session:
             self.origin = (r[0], r[1])
         return self.origin
 
+    def measure(self):
+        """Reads where the canvas is and at which ratios the page draws it."""
+        self.origin = None
+        self.dpr = self.browser.evaluate("window.devicePixelRatio")
+        self.ratio = self.dpr * float(self.browser.evaluate("document.body.dataset.scale || 1"))
+        return self.canvas_origin()
+
     def page_point(self, x, y):
-        """The page point (CSS pixels) of the middle of the client pixel at (x, y) twips."""
+        """The page point (CSS pixels) of the middle of the device pixel under the middle
+        of the design pixel at (x, y) twips."""
         ox, oy = self.canvas_origin()
-        return ox + x // TWIPS_PER_PIXEL + 0.5, oy + y // TWIPS_PER_PIXEL + 0.5
+
+        def one(t):
+            return (int((t // TWIPS_PER_PIXEL + 0.5) * self.ratio) + 0.5) / self.dpr
+        return ox + one(x), oy + one(y)
+
+    def status(self):
+        return self.browser.evaluate("document.getElementById('status').textContent")
 
     def click(self, x, y, wait=True):
         px, py = self.page_point(x, y)
@@ -287,25 +315,62 @@ class Session:
         segs.append((events, t))
         return segs
 
-    def play(self, segs):
+    @staticmethod
+    def as_touch(events):
+        """The stored run's mouse events as a finger's: each stroke of moves is the finger
+        laid down and dragged, lifted before a click; each click a tap where it is."""
+        out, down = [], False
+        for i, (at, kind, x, y) in enumerate(events):
+            if kind == "mouseMoved":
+                clicks = i + 1 < len(events) and events[i + 1][1] == "mousePressed"
+                if clicks:
+                    continue  # the tap lays the finger there
+                out.append((at, "touchMove" if down else "touchStart", x, y))
+                down = True
+            elif kind == "mousePressed":
+                if down:
+                    out.append((at, "touchEnd", x, y))
+                out.append((at, "touchStart", x, y))
+                down = True
+            else:
+                out.append((at, "touchEnd", x, y))
+                down = False
+        if down:
+            out.append((out[-1][0], "touchEnd", 0, 0))
+        return out
+
+    def play(self, segs, touch=False, until=None):
         """Plays stretches of a stored run into the canvas one after the other in real
-        time, each pointer event a real one at its time on the run's clock. Returns when
-        the last event is sent and answered."""
+        time, each pointer event a real one at its time on the run's clock (as a finger's
+        with `touch`). With `until(ms)`, a hook run before each event that may hold the
+        run and returns the real seconds it held it. Returns how late the last event went
+        out, once every event is sent and answered."""
         events, base = [], 0
         for seg, length in segs:
             events += [(base + at, kind, x, y) for at, kind, x, y in seg]
             base += length
+        if touch:
+            events = self.as_touch(events)
         start = time.monotonic() + 0.05
+        epoch = time.time() - time.monotonic()
         sent = []
         for at, kind, x, y in events:
+            if until:
+                start += until(at)
             due = start + at / 1000.0
+            # A touch reaches the page a display frame or two after it is sent: it goes out
+            # TOUCH_LEAD early, stamped with its own time.
+            lead = TOUCH_LEAD if kind.startswith("touch") else 0
             while True:
-                left = due - time.monotonic()
+                left = due - lead - time.monotonic()
                 if left <= 0:
                     break
                 time.sleep(left - 0.002 if left > 0.003 else 0)
             px, py = self.page_point(x, y)
-            sent.append(self.browser.mouse(kind, px, py, wait=False))
+            if kind.startswith("touch"):
+                sent.append(self.browser.touch(kind, px, py, wait=False, stamp=epoch + due))
+            else:
+                sent.append(self.browser.mouse(kind, px, py, wait=False))
         late = time.monotonic() - (start + (events[-1][0] / 1000.0 if events else 0))
         for ident in sent:
             self.browser.answer(ident)
@@ -319,7 +384,7 @@ def run(site, ref_dir, scenario_dir, shot_dir):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/"
 
-    browser = Chromium()
+    browser = Chromium(window=WINDOW)
     s = Session(browser, ref_dir, shot_dir)
     try:
         t0 = time.monotonic()
@@ -328,6 +393,9 @@ def run(site, ref_dir, scenario_dir, shot_dir):
             s.passed += 1
             first = time.monotonic() - t0
             print(f"tests/web: the title on the page {first * 1000:.0f} ms after navigation", flush=True)
+        record_status(browser)
+        s.check(browser.evaluate("document.body.dataset.scale") == "1",
+                f"a {WINDOW[0]} x {WINDOW[1]} window shows the game at scale 1")
         s.check(browser.evaluate("document.title") == "ソロリメイズ", "the page's title is the caption")
         s.check(browser.evaluate("document.getElementById('caption').textContent") == "ソロリメイズ",
                 "the title bar shows the caption")
@@ -339,20 +407,31 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         time.sleep(3.0)  # the heading slides in
         s.shoot("title", "title")
         win(s, os.path.join(scenario_dir, "solver", "winning_run.scn"))
+        check_status(s, "the winning run", [["タイトル"], COURSE, ["ゲームクリア {seconds}秒", "タイトル"]])
         lose(s, os.path.join(scenario_dir, "solver", "losing_run.scn"))
+        check_status(s, "the lost runs", [["タイトル"], COURSE, ["ゲームオーバー"], COURSE, ["ゲームオーバー", "", "タイトル"]])
         howto(s)
+        check_status(s, "the how-to pages", [["タイトル"], [f"操作説明 {n}/8" for n in range(1, 9)], ["コース 0秒"]])
         first = browser.evaluate("performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]")
         print(f"tests/web: first frame drawn {first:.0f} ms after navigation (last page load)", flush=True)
     finally:
         browser.close()
     try:
         for ratio in (1.25, 1.5, 2, 3):
-            r = ratio_checks(url, ratio, scenario_dir, shot_dir)
-            s.passed += r.passed
-            s.failures += r.failures
+            merge(s, ratio_checks(url, ratio, scenario_dir, shot_dir))
+        merge(s, scale_checks(url, scenario_dir, shot_dir))
+        merge(s, fit_checks(url, scenario_dir, shot_dir))
+        merge(s, touch_checks(url, scenario_dir))
+        merge(s, hidden_checks(url, scenario_dir))
+        merge(s, load_checks(site, url, scenario_dir))
     finally:
         server.shutdown()
     return s
+
+
+def merge(s, r):
+    s.passed += r.passed
+    s.failures += r.failures
 
 
 def win(s, path):
@@ -442,41 +521,399 @@ def ratio_checks(url, ratio, scenario_dir, shot_dir):
     """The page at another device pixel ratio: one canvas pixel per device pixel, on the
     device pixel grid; a pointer on the last path pixel before a wall is no touch, on the
     first pixel drawn as the wall's bevel it is."""
-    browser = Chromium(scale=ratio)
+    browser = Chromium(window=WINDOW, scale=ratio)
     s = Session(browser, None, shot_dir)
     try:
         browser.open(url)
         if not s.wait_screen("タイトル"):
             return s
-        w, h, left, top = browser.evaluate("""(() => { const c = document.getElementById('client');
-            const r = c.getBoundingClientRect(); return [c.width, c.height, r.left, r.top]; })()""")
-        want = (edge(9855, ratio), edge(7155, ratio))
-        s.check((w, h) == want, f"ratio {ratio}: the canvas is {w}x{h} pixels, the device area {want}")
-        # Layout places boxes on 1/64 of a CSS pixel.
-        s.check(abs(left * ratio - round(left * ratio)) < 0.05 and abs(top * ratio - round(top * ratio)) < 0.05,
-                f"ratio {ratio}: the canvas at ({left}, {top}) is off the device pixel grid")
+        pixel_rule(s, f"ratio {ratio}", scenario_dir)
+    finally:
+        browser.close()
+    return s
+
+
+def pixel_rule(s, what, scenario_dir, shot=None):
+    """On the page as it stands: one canvas pixel per device pixel, on the device pixel
+    grid, as many as the pixel rule gives the client area at the page's ratio of device
+    pixels to design pixels; a pointer on the last path pixel before a wall is no touch,
+    on the first pixel drawn as the wall's bevel it is. Starts on the title, ends on the
+    game-over screen."""
+    browser = s.browser
+    s.measure()
+    ratio, dpr = s.ratio, s.dpr
+    w, h, left, top = browser.evaluate("""(() => { const c = document.getElementById('client');
+        const r = c.getBoundingClientRect(); return [c.width, c.height, r.left, r.top]; })()""")
+    want = (edge(9855, ratio), edge(7155, ratio))
+    s.check((w, h) == want, f"{what}: the canvas is {w}x{h} pixels, the device area {want}")
+    # Layout places boxes on 1/64 of a CSS pixel.
+    s.check(abs(left * dpr - round(left * dpr)) < 0.05 and abs(top * dpr - round(top * dpr)) < 0.05,
+            f"{what}: the canvas at ({left}, {top}) is off the device pixel grid")
+    segs = Session.segments(os.path.join(scenario_dir, "solver", "losing_run.scn"))
+    # ＳＴＡＲＴ, the S mark, up the lane: everything of the first lost run but its touch.
+    s.play([(segs[0][0][:-1], segs[0][1])])
+    if not s.wait_screen("ソロリメイズ"):
+        return
+    if shot:
+        s.shoot(shot)
+    _, _, x, y = segs[0][0][-2]  # the last point before the touch, left of the wall
+    row = int((y // TWIPS_PER_PIXEL + 0.5) * ratio)
+    wall = edge(480, ratio)  # the left edge of the wall Command1(1)
+    s.frame_settled()
+    colours = browser.evaluate(f"""(() => {{ const d = document.getElementById('client').getContext('2d')
+        .getImageData({wall - 1}, {row}, 2, 1).data; return [[d[0], d[1], d[2]], [d[4], d[5], d[6]]]; }})()""")
+    s.check(colours[0] != [255, 255, 255] and colours[1] == [255, 255, 255],
+            f"{what}: device pixels {wall - 1} and {wall} of row {row} are {colours}, path then bevel")
+    ox, oy = s.canvas_origin()
+    browser.mouse("mouseMoved", ox + (wall - 1 + 0.5) / dpr, oy + (row + 0.5) / dpr)
+    time.sleep(0.2)
+    s.check(s.screen() == "ソロリメイズ", f"{what}: the last path pixel before the wall is no touch")
+    browser.mouse("mouseMoved", ox + (wall + 0.5) / dpr, oy + (row + 0.5) / dpr)
+    s.check(s.wait_screen("ゲームオーバー", timeout=3), f"{what}: the wall's first pixel is a touch")
+
+
+def viewport_for_scale(s, scale, ratio=1, height=1000):
+    """Sets the narrowest viewport (CSS pixels, `height` high) in which the page shows the
+    game at `scale`; the page's scale once there."""
+    width = int(657 * scale)
+    shown = None
+    for _ in range(200):
+        s.browser.viewport(width, height, ratio)
+        s.frame_settled()
+        shown = float(s.browser.evaluate("document.body.dataset.scale"))
+        if shown >= scale:
+            break
+        width += 1
+    return shown
+
+
+def scale_checks(url, scenario_dir, shot_dir):
+    """The pixel rule holds at every scale the page fits the game at, also with a device
+    pixel ratio above one."""
+    browser = Chromium(window=WINDOW)
+    s = Session(browser, None, shot_dir)
+    try:
+        browser.open(url)
+        if not s.wait_screen("タイトル"):
+            return s
+        for ratio, scale in ((1, 0.5), (1, 0.75), (1, 1.5), (2, 0.8)):
+            what = f"scale {scale} at ratio {ratio}"
+            shown = viewport_for_scale(s, scale, ratio)
+            if not s.check(shown == scale, f"{what}: the page shows the game at scale {shown}"):
+                continue
+            whole(s, what)
+            pixel_rule(s, what, scenario_dir, shot=f"course-scale{scale}-ratio{ratio}")
+            browser.evaluate("location.reload()")
+            s.wait_screen("タイトル")
+    finally:
+        browser.close()
+    return s
+
+
+def layout(browser):
+    return browser.evaluate("""(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+      const d = document.documentElement;
+      scrollTo(100, 100);
+      const scrolled = [scrollX, scrollY];
+      scrollTo(0, 0);
+      return {view: [d.clientWidth, d.clientHeight], scroll: [d.scrollWidth, d.scrollHeight], scrolled,
+              window: box(document.querySelector('.window')), canvas: box(document.getElementById('client')),
+              howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale};
+    })()""")
+
+
+def whole(s, what):
+    """The whole game, title bar and how-to line in view, centred, and nothing to scroll."""
+    at = layout(s.browser)
+    vw, vh = at["view"]
+    s.check(at["scroll"][0] <= vw and at["scroll"][1] <= vh and at["scrolled"] == [0, 0],
+            f"{what}: the page scrolls ({at['scroll']} in a {vw} x {vh} view, scrolled to {at['scrolled']})")
+    for part in ("window", "canvas", "howto"):
+        l, t, r, b = at[part]
+        s.check(l >= 0 and t >= 0 and r <= vw and b <= vh, f"{what}: the {part} at {at[part]} leaves the {vw} x {vh} view")
+    l, t, r, b = at["window"]
+    s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
+    cl, ct, cr, cb = at["canvas"]
+    s.check(l < cl and cr < r and t < ct and cb < b and abs((cl - l) - (r - cr)) <= 1,
+            f"{what}: the canvas at {at['canvas']} is not inside its window at {at['window']}")
+    top, bottom = t, vh - at["howto"][3]
+    s.check(abs(top - bottom) <= 1, f"{what}: the window and the line below stand {top} from the top and {bottom} "
+            "from the bottom")
+    return at
+
+
+def fit_checks(url, scenario_dir, shot_dir):
+    """The game fits whole and centred in any window, never scrolling; a resize while the
+    cursor is on the canvas moves nothing under it, and the page fits the new window as
+    soon as the cursor leaves."""
+    browser = Chromium(window=WINDOW)
+    s = Session(browser, None, shot_dir)
+    try:
+        browser.open(url)
+        if not s.wait_screen("タイトル"):
+            return s
+        for name, (w, h, ratio) in (("small", (520, 420, 1)), ("wide", (1600, 700, 1)), ("phone", (390, 844, 3)),
+                                    ("short", (500, 177, 1)), ("middle", (760, 577, 1))):
+            browser.viewport(w, h, ratio)
+            s.frame_settled()
+            time.sleep(2.5)  # the heading slides in
+            whole(s, f"a {w} x {h} view")
+            s.shoot(f"fit-{name}")
+
+        # A resize in the middle of a run, the pointer on the last path pixel before a wall.
+        browser.viewport(*WINDOW)
+        s.frame_settled()
+        s.measure()
         segs = Session.segments(os.path.join(scenario_dir, "solver", "losing_run.scn"))
-        # ＳＴＡＲＴ, the S mark, up the lane: everything of the first lost run but its touch.
         s.play([(segs[0][0][:-1], segs[0][1])])
         if not s.wait_screen("ソロリメイズ"):
             return s
-        s.shoot(f"course-ratio{ratio}")
-        _, _, x, y = segs[0][0][-2]  # the last point before the touch, left of the wall
-        row = int((y // TWIPS_PER_PIXEL + 0.5) * ratio)
-        wall = edge(480, ratio)  # the left edge of the wall Command1(1)
-        s.frame_settled()
-        colours = browser.evaluate(f"""(() => {{ const d = document.getElementById('client').getContext('2d')
-            .getImageData({wall - 1}, {row}, 2, 1).data; return [[d[0], d[1], d[2]], [d[4], d[5], d[6]]]; }})()""")
-        s.check(colours[0] != [255, 255, 255] and colours[1] == [255, 255, 255],
-                f"ratio {ratio}: device pixels {wall - 1} and {wall} of row {row} are {colours}, path then bevel")
+        _, _, x, y = segs[0][0][-2]
         ox, oy = s.canvas_origin()
-        browser.mouse("mouseMoved", ox + (wall - 1 + 0.5) / ratio, oy + (row + 0.5) / ratio)
+        wall, row = edge(480, 1), y // TWIPS_PER_PIXEL
+        browser.mouse("mouseMoved", ox + wall - 0.5, oy + row + 0.5)
+        before = layout(browser)
+        browser.viewport(1100, 900)
+        s.frame_settled()
+        time.sleep(0.3)
+        after = layout(browser)
+        s.check(after["canvas"] == before["canvas"] and after["scale"] == before["scale"],
+                f"a resize under the cursor moved the canvas from {before['canvas']} to {after['canvas']}")
+        s.check(s.screen() == "ソロリメイズ", "a resize under the cursor beside a wall is no touch")
+        browser.mouse("mouseMoved", ox + wall - 1.5, oy + row + 0.5)
         time.sleep(0.2)
-        s.check(s.screen() == "ソロリメイズ", f"ratio {ratio}: the last path pixel before the wall is no touch")
-        browser.mouse("mouseMoved", ox + (wall + 0.5) / ratio, oy + (row + 0.5) / ratio)
-        s.check(s.wait_screen("ゲームオーバー", timeout=3), f"ratio {ratio}: the wall's first pixel is a touch")
+        s.check(s.screen() == "ソロリメイズ", "the move after a resize goes on from where the cursor was")
+        browser.mouse("mouseMoved", ox + wall + 0.5, oy + row + 0.5)
+        s.check(s.wait_screen("ゲームオーバー", timeout=3), "after a resize the wall is where it was drawn")
+        browser.mouse("mouseMoved", 2, 2)  # off the canvas: the page fits the new window
+        s.frame_settled()
+        time.sleep(0.3)
+        at = whole(s, "the 1100 x 900 view once the cursor has left")
+        s.check(at["scale"] != before["scale"], f"the page keeps scale {at['scale']} in the larger view")
     finally:
         browser.close()
+    return s
+
+
+# ---------------------------------------------------------------------------- the status line
+
+COURSE = "course"  # コース 0秒, コース 1秒, ... one after the other
+
+
+def record_status(browser):
+    """From here on the page keeps every text its status line takes, in order."""
+    browser.evaluate("""(() => {
+      const line = document.getElementById('status');
+      window.statusSeen = [line.textContent];
+      new MutationObserver((records) => {
+        for (const r of records) window.statusSeen.push([...r.addedNodes].map((n) => n.textContent).join(''));
+      }).observe(line, {childList: true, characterData: true, subtree: true});
+    })()""")
+
+
+def check_status(s, what, groups):
+    """The status line's texts since the last check (the last one carried over) are the
+    groups in order: literal texts, or COURSE, the course's clock counting up from 0 (the
+    count reached stands for {seconds} in the texts after it)."""
+    seen = s.browser.evaluate("(() => { const all = window.statusSeen; window.statusSeen = all.slice(-1); return all; })()")
+    s.check(s.browser.evaluate("""(() => { const l = document.getElementById('status'), c = document.getElementById('client');
+        return l.getAttribute('role') === 'status' && l.getAttribute('aria-live') === 'polite'
+               && !!c.getAttribute('aria-label'); })()"""),
+            "the status line is a polite live status and the canvas has a name")
+    want, seconds = [], None
+    rest = list(seen)
+    ok = True
+    for g in groups:
+        if g is COURSE:
+            n = 0
+            while rest and rest[0] == f"コース {n}秒":
+                rest.pop(0)
+                n += 1
+            if n == 0:
+                ok = False
+                break
+            seconds = n - 1
+            want.append(f"コース 0秒 ... コース {seconds}秒")
+            continue
+        for text in g:
+            text = text.format(seconds=seconds)
+            want.append(text)
+            if not rest or rest[0] != text:
+                ok = False
+                break
+            rest.pop(0)
+        if not ok:
+            break
+    s.check(ok and not rest, f"the status line through {what}: {seen}, not {want}")
+
+
+# ---------------------------------------------------------------------------- touch
+
+def touch_checks(url, scenario_dir):
+    """A finger is a cursor: laid down and dragged it moves the cursor, lifted it leaves
+    the window, a tap is a click where it was laid; the stored winning run played by a
+    finger wins."""
+    browser = Chromium(window=WINDOW)
+    s = Session(browser, None, None)
+    try:
+        browser.open(url)
+        if not s.wait_screen("タイトル"):
+            return s
+        s.measure()
+        tap = lambda x, y: [(0, "touchStart", x, y), (30, "touchEnd", x, y)]
+        s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ
+        if not s.wait_screen("ソロリメイズ"):
+            return s
+        # From the S mark up the lane, lifted over bare background: a press and a release
+        # there would be a click on it.
+        drag = [(0, "touchStart", 360, 6000), (16, "touchMove", 360, 5880), (32, "touchMove", 360, 5760),
+                (600, "touchEnd", 360, 5760)]
+        s.play([(drag, 0)])
+        time.sleep(0.3)
+        s.check(s.screen() == "ソロリメイズ" and s.status().startswith("コース"),
+                f"a drag up the start lane and a lift is no miss (on {s.screen()!r})")
+        s.play([(tap(360, 5760), 0)])  # bare background beside the lane
+        s.check(s.wait_screen("ゲームオーバー", timeout=3), "a tap on the bare background is a miss")
+
+        browser.evaluate("location.reload()")
+        if not s.wait_screen("タイトル"):
+            return s
+        segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
+        last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
+        s.play(segs[:last + 1], touch=True)
+        s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played by a finger wins")
+    finally:
+        browser.close()
+    return s
+
+
+# ---------------------------------------------------------------------------- a hidden page
+
+def seconds_shown(s):
+    text = s.status()
+    return int(text.split()[1].rstrip("秒")) if text.startswith("コース ") else None
+
+
+def hide_for(s, seconds):
+    """Hides the page for about `seconds`; returns the page's clock's milliseconds from
+    hiding to showing."""
+    s.browser.evaluate("""window.visibilityTimes = [];
+        document.addEventListener('visibilitychange', () => visibilityTimes.push(performance.now()))""")
+    s.browser.window_state("minimized")
+    s.browser.wait_for("document.visibilityState === 'hidden'", what="the page hidden")
+    time.sleep(seconds)
+    s.browser.window_state("normal")
+    s.browser.wait_for("document.visibilityState === 'visible' && visibilityTimes.length === 2",
+                       what="the page shown again")
+    a, b = s.browser.evaluate("visibilityTimes")
+    return b - a
+
+
+def hidden_checks(url, scenario_dir):
+    """While the page is hidden the game's clock stands, with only the course clock
+    running as among the crosses; shown again, it goes on from where it stood: the
+    stored winning run, hidden among the crosses and resumed, still wins in its time."""
+    browser = Chromium(window=WINDOW)
+    s = Session(browser, None, None)
+    try:
+        browser.open(url)
+        if not s.wait_screen("タイトル"):
+            return s
+        s.measure()
+        s.play([([(0, "mouseMoved", 4920, 3960), (0, "mousePressed", 4920, 3960), (0, "mouseReleased", 4920, 3960),
+                  (100, "mouseMoved", 360, 6000)], 0)])
+        browser.mouse("mouseMoved", 1, 1)  # off the canvas: only the clock runs
+        browser.wait_for("document.getElementById('status').textContent === 'コース 1秒'", what="the clock at 1")
+        before = seconds_shown(s)
+        held = hide_for(s, 3.5)
+        after = seconds_shown(s)
+        s.check(after is not None and after - before <= 1,
+                f"with only the clock running, {held:.0f} ms hidden took the clock from {before} to {after}")
+        try:
+            browser.wait_for(f"document.getElementById('status').textContent === 'コース {after + 1}秒'", timeout=3,
+                             what="the clock counting again")
+            s.passed += 1
+        except DevToolsError as e:
+            s.check(False, f"shown again, the clock goes on: {e}")
+
+        browser.evaluate("location.reload()")
+        if not s.wait_screen("タイトル"):
+            return s
+        segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
+        last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
+        # Among the crosses: the stretch from the third P mark to the E mark, hidden half way.
+        among = sum(length for _, length in segs[:last]) + segs[last][1] // 2
+        seen = {}
+
+        def hold(at):
+            if seen or at < among:
+                return 0.0
+            seen["before"] = seconds_shown(s)
+            seen["held"] = hide_for(s, 3.0)
+            seen["after"] = seconds_shown(s)
+            return seen["held"] / 1000.0
+
+        s.play(segs[:last + 1], until=hold)
+        s.check(seen and seen["before"] == seen["after"],
+                f"among the crosses, hidden {seen.get('held', 0):.0f} ms took the clock from {seen.get('before')} "
+                f"to {seen.get('after')}")
+        if s.check(s.wait_screen("ゲームクリア", timeout=3), "hidden among the crosses and shown again, the run wins"):
+            s.check(browser.evaluate("document.getElementById('status').textContent") == "ゲームクリア 9秒",
+                    f"the run hidden on the way clears in its own time ({s.status()!r})")
+    finally:
+        browser.close()
+    return s
+
+
+# ---------------------------------------------------------------------------- loading
+
+def load_checks(site, url, scenario_dir):
+    """The whole game in one file, alone in a folder and opened from file://, shows the
+    title and plays the winning run, fetching nothing; a site whose module cannot be
+    fetched, served or opened from file://, says so on the page."""
+    s = Session(None, None, None)
+    single = os.path.join(os.path.dirname(os.path.abspath(site)), "sorori-maze.html")
+    with tempfile.TemporaryDirectory() as alone:
+        shutil.copy(single, alone)
+        browser = s.browser = Chromium(window=WINDOW)
+        try:
+            browser.open("file://" + os.path.join(alone, "sorori-maze.html"))
+            if s.wait_screen("タイトル"):
+                s.passed += 1
+                s.measure()
+                segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
+                last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
+                s.play(segs[:last + 1])
+                s.check(s.wait_screen("ゲームクリア", timeout=3), "the one file plays the winning run")
+                fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
+                                           ".filter(n => !n.startsWith('data:'))")
+                s.check(not fetched, f"the one file fetched {fetched}")
+        finally:
+            browser.close()
+
+    with tempfile.TemporaryDirectory() as broken:
+        copy = os.path.join(broken, "site")
+        shutil.copytree(site, copy)
+        os.remove(os.path.join(copy, "sorori.wasm"))
+        handler = functools.partial(QuietHandler, directory=copy)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        for what, where in (("a site without its module", f"http://127.0.0.1:{server.server_address[1]}/"),
+                            ("the site opened from file://", "file://" + os.path.join(os.path.abspath(site), "index.html"))):
+            browser = s.browser = Chromium(window=WINDOW)
+            try:
+                browser.open(where)
+                try:
+                    browser.wait_for("document.body.dataset.state === 'failed' && "
+                                     "getComputedStyle(document.getElementById('failed')).display !== 'none'",
+                                     timeout=10, what="the failure told")
+                    s.passed += 1
+                except DevToolsError as e:
+                    s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
+            finally:
+                browser.close()
+        server.shutdown()
     return s
 
 

@@ -5,14 +5,18 @@
 #      messages and the same exit status;
 #   2. the page in headless Chromium (tests/web/page_test.py), played with real pointer
 #      input and held against the window host's offscreen renders; its screenshots stay
-#      in build-web/page-shots/.
+#      in build-web/page-shots/;
+#   3. the page's runs in Chromium (tests/web/runs_test.py): runs played by pointer, saved
+#      and replayed by the native driver, run files and share links watched, the best kept
+#      in the browser's storage; page-runs.png there shows the run controls.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 native=$build/tools/sorori-script
 reference=$build/tests/web/sorori-web-reference
-for tool in "$native" "$reference"; do
+game=$build/app/game/sorori-maze
+for tool in "$native" "$reference" "$game"; do
   [[ -x $tool ]] || { echo "tests/web: no $tool (build the native tree first)" >&2; exit 1; }
 done
 
@@ -60,6 +64,8 @@ done
 printf 'dump\n' >"$work/in.scn"
 same "a file that cannot be opened" /dev/null "$work/no such file.scn"
 same "two files" /dev/null "$work/in.scn" "$work/in.scn"
+same "an unknown option" /dev/null --no-such-option
+same "the help" /dev/null --help
 
 echo "tests/web: driver $passed passed, $failed failed"
 
@@ -77,4 +83,6 @@ QT_QPA_PLATFORM=offscreen "$reference" "$work/reference" "$seconds"
 rm -rf build-web/page-shots
 page=0
 python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
-[[ $failed == 0 && $page == 0 ]]
+runs=0
+python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
+[[ $failed == 0 && $page == 0 && $runs == 0 ]]

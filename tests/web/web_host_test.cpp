@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "app/screen_status.h"
 #include "frame/screen_flow.h"
 #include "runtime/web/pixel_grid.h"
 #include "runtime/web/web_host.h"
@@ -243,6 +244,61 @@ TEST(WebHost, AStallOfMoreThanAQuarterSecondIsAPauseNotABurst) {
   EXPECT_LE(after - before, 50) << "one step of the heading at most";
   ASSERT_TRUE(p.host.nextWake());
   EXPECT_GT(*p.host.nextWake(), WebProgram::kStart + 320 + 5000);
+}
+
+TEST(WebHost, AHiddenPageHoldsTheGameWhateverWakesComeAndResumesWhereItStood) {
+  // The course clock alone (one tick a second, each wake well within the stall limit) and
+  // the title heading (a tick every 16 ms): hidden for 20 s, the page still wakes once a
+  // second, as a browser lets a hidden page's timers run.
+  WebProgram course;
+  course.click(WebProgram::kStart + 100, "Label1");  // ＳＴＡＲＴ
+  const auto [sx, sy] = course.middle("Command8");   // the S mark starts the clock
+  course.host.pointerMove(WebProgram::kStart + 200, sx, sy);
+  course.host.pointerLeave(WebProgram::kStart + 210);
+  course.frames(WebProgram::kStart + 210, WebProgram::kStart + 2300);
+  ASSERT_EQ(course.program->module1().ElapsedSeconds, 2);
+  WebProgram title;
+  title.frames(WebProgram::kStart, WebProgram::kStart + 160);
+  const int left = title.ctl("Label2").Left;
+
+  const std::pair<WebProgram*, std::int64_t> hidings[] = {{&course, WebProgram::kStart + 2300},
+                                                         {&title, WebProgram::kStart + 160}};
+  for (const auto& [p, hidden] : hidings) {
+    p->host.hide(hidden);
+    EXPECT_FALSE(p->host.nextWake()) << "no wake is asked for while hidden";
+    for (std::int64_t t = hidden; t <= hidden + 20000; t += 1000) p->host.frame(t);
+    p->host.show(hidden + 20000);
+    p->host.frame(hidden + 20000);
+  }
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 2);
+  EXPECT_EQ(title.ctl("Label2").Left.get(), left);
+  // The second begun 100 ms before the page was hidden ends 900 ms after it is shown.
+  course.host.frame(WebProgram::kStart + 2300 + 20000 + 880);
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 2);
+  course.host.frame(WebProgram::kStart + 2300 + 20000 + 910);
+  EXPECT_EQ(course.program->module1().ElapsedSeconds, 3);
+  EXPECT_EQ(course.host.paused(), 20000);
+}
+
+TEST(ScreenStatus, NamesTheScreenOnViewWithItsPageOrSeconds) {
+  WebProgram p;
+  const auto status = [&] { return sorori::screenStatus(*p.program); };
+  EXPECT_EQ(status(), "タイトル");
+  p.click(WebProgram::kStart + 100, "Label3");  // 操作説明
+  EXPECT_EQ(status(), "操作説明 1/8");
+  for (int page = 2; page <= 8; ++page) {
+    p.click(WebProgram::kStart + 100 + 10 * page, "Label2");  // 次へ
+    EXPECT_EQ(status(), "操作説明 " + std::to_string(page) + "/8");
+  }
+  p.click(WebProgram::kStart + 200, "Label2");  // スタート: the course
+  EXPECT_EQ(status(), "コース 0秒");
+  const auto [sx, sy] = p.middle("Command8");  // the S mark starts the clock
+  p.host.pointerMove(WebProgram::kStart + 300, sx, sy);
+  p.host.pointerLeave(WebProgram::kStart + 310);
+  p.frames(WebProgram::kStart + 310, WebProgram::kStart + 2350);
+  EXPECT_EQ(status(), "コース 2秒");
+  p.host.pointerMove(WebProgram::kStart + 2360, 555 / 15 + 0.5, 5760 / 15 + 0.5);  // onto the wall Command1(1)
+  EXPECT_EQ(status(), "ゲームオーバー");
 }
 
 TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {

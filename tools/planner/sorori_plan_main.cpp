@@ -17,18 +17,26 @@
 #include "tools/planner/planner.h"
 #include "tools/planner/script_file.h"
 #include "script/text.h"
+#include "tools/cli/command_line.h"
 
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app("Plans a winning run of sorori-maze against the game itself, checks it by playing it from a\n"
+               "fresh start, and writes it as a sorori-script scenario.",
+               "sorori-plan");
+  sorori::cli::useHouseHelp(app, "usage: sorori-plan [-o FILE]\n",
+                            "Exit status: 0 once the scenario is written; 1 if no winning run was found or the\n"
+                            "scenario could not be written; 2 for a wrong command line.\n");
   std::string outPath;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      outPath = argv[++i];
-    } else {
-      std::cerr << "usage: sorori-plan [-o FILE]\n";
-      return 2;
-    }
+  app.add_option("-o", outPath, "write the scenario to FILE (opened only once the run is planned), not to standard output")
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  if (const auto stop = sorori::cli::parse(app, argc, argv, [](const CLI::ParseError&) {
+        std::cerr << "usage: sorori-plan [-o FILE]\n";
+        return 2;
+      })) {
+    return *stop;
   }
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();

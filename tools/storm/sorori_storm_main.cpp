@@ -9,7 +9,6 @@
 // Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan;
 // 3 every invariant held, but the line saying so could not be written.
 
-#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +20,7 @@
 
 #include "script/reader.h"
 #include "script/text.h"
+#include "tools/cli/command_line.h"
 #include "tools/storm/storm.h"
 
 namespace {
@@ -28,15 +28,21 @@ namespace {
 using sorori::scenario::shown;
 using sorori::scenario::shownName;
 
+constexpr const char* kUsage = "usage: sorori-storm [--seed N] [--events N] [--plan SCRIPT] [--script FILE]\n";
+
 int usage(const std::string& why) {
-  std::cerr << "sorori-storm: " << why << "\n"
-            << "usage: sorori-storm [--seed N] [--events N] [--plan SCRIPT] [--script FILE]\n";
+  std::cerr << "sorori-storm: " << why << "\n" << kUsage;
   return 2;
 }
 
-bool number(std::string_view s, std::uint64_t& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+// The words for a command line CLI11 did not take.
+int refused(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    // CLI11 names the option before a colon: "--seed: 1 required N missing".
+    return usage("missing value after " + shown(what.substr(0, what.find(':'))));
+  }
+  return usage(what);
 }
 
 }  // namespace
@@ -46,23 +52,40 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::uint64_t seed = 1, events = 100000;
   std::string planPath, scriptPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return usage("missing value after " + shown(arg));
-    const std::string_view value = argv[++i];
-    if (arg == "--seed") {
-      if (!number(value, seed)) return usage("--seed wants a whole number, not " + shown(value));
-    } else if (arg == "--events") {
-      if (!number(value, events) || events > (std::uint64_t{1} << 40)) {
-        return usage("--events wants a whole number up to 2^40, not " + shown(value));
+  CLI::App app("Throws a storm of random input at the whole game of sorori-maze, headless on the virtual\n"
+               "clock, and checks the game's invariants after every event. The same seed gives the same storm.",
+               "sorori-storm");
+  sorori::cli::useHouseHelp(app, kUsage,
+                            "Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan;\n"
+                            "3 every invariant held, but the line saying so could not be written.\n");
+  // A value's fault is named in the storm's own words; the last of an option given twice counts.
+  const auto number = [](const char* option, std::uint64_t& into, std::uint64_t max, const char* wants) {
+    return [=, &into](const std::string& value) {
+      if (!sorori::cli::wholeNumber(value, into, max)) {
+        throw CLI::ValidationError(std::string(option) + " wants " + wants + ", not " + shown(value));
       }
-    } else if (arg == "--plan") {
-      planPath = value;
-    } else if (arg == "--script") {
-      scriptPath = value;
-    } else {
-      return usage("unknown option " + shownName(arg));
-    }
+    };
+  };
+  app.add_option_function<std::string>("--seed", number("--seed", seed, UINT64_MAX, "a whole number"),
+                                       "the storm to throw (1 unless given)")
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option_function<std::string>("--events", number("--events", events, std::uint64_t{1} << 40,
+                                                          "a whole number up to 2^40"),
+                                       "how many events (100000 unless given)")
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--plan", planPath, "a scenario (the planned winning run) played from the title now and then")
+      ->type_name("SCRIPT")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--script", scriptPath, "on a failure, write the failing program run to FILE as a scenario")
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // What is not the storm's is named in its own words.
+  app.allow_extras();
+  if (const auto stop = sorori::cli::parse(app, argc, argv, refused, 3)) return *stop;
+  if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+    return usage("unknown option " + shownName(extra.front()));
   }
 
   std::vector<sorori::storm::Event> plan;

@@ -1,4 +1,4 @@
-#include "app/replay/replay_script.h"
+#include "app/runs/replay_script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,8 +35,13 @@ std::variant<ReplayScript, std::string> loadReplay(const std::string& path) {
   if (fd < 0) return "cannot open " + source + ": " + std::strerror(errno);
   FdInput buf(fd);
   std::istream in(&buf);
-  auto read = scenario::readScript(in, source);
+  auto read = readReplay(in, source);
   ::close(fd);
+  return read;
+}
+
+std::variant<ReplayScript, std::string> readReplay(std::istream& in, const std::string& source) {
+  auto read = scenario::readScript(in, source);
   if (const auto* f = std::get_if<scenario::Fault>(&read)) return f->describe();
   const auto& commands = std::get<std::vector<scenario::Command>>(read);
   // What the driver refuses only as it runs (a command after the program has ended).

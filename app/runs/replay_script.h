@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,10 @@ struct ReplayScript {
 // the driver would refuse is refused before any window opens. The error is the driver's
 // own line for it (without the program's name).
 std::variant<ReplayScript, std::string> loadReplay(const std::string& path);
+
+// The same for a scenario held in memory (a run file of the web page), `source` naming it
+// in the error line.
+std::variant<ReplayScript, std::string> readReplay(std::istream& in, const std::string& source);
 
 // The timeline of an already read scenario, from program time 0.
 ReplayScript timeline(const std::vector<scenario::Command>& commands);
