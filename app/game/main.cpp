@@ -21,6 +21,7 @@
 #include "app/record/recorder.h"
 #include "app/replay/replay_pointer.h"
 #include "app/runs/replay_script.h"
+#include "runtime/qt/clock_beacon.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/window_system.h"
@@ -247,6 +248,8 @@ int main(int argc, char** argv) {
   rt::qt::QtHost host;
   sorori::Program program(host);
   host.attach(program.runtime());
+  // Where the game's logical time stands, on the window, for a pointer driven from outside.
+  const rt::qt::ClockBeacon beacon(host, program.runtime());
   program.start();
   std::optional<sorori::Recorder> recorder;
   if (recording) {

@@ -5,14 +5,12 @@
 #   real_window_best.sh GAME XTEST-REPLAYER SORORI-SCRIPT WINNING.scn LOSING.scn
 set -u
 game=$1 xreplay=$2 script=$3 win=$4 lose=$5
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool import convert
 start_private_xvfb
 export XDG_DATA_HOME=$work/data
 best=$XDG_DATA_HOME/sorori-maze/best.scn
 
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() { local end=$((SECONDS + $2)); until eval "$1"; do ((SECONDS < end)) || return 1; sleep 0.05; done; }
 window_of() { timeout 10 xdotool search --sync --onlyvisible --pid "$1" --name 'ソロリメイズ' 2>/dev/null | head -n1; }
 
 [[ $("$game" --best) == "no best run kept yet" ]] || fail "--best before any run: $("$game" --best)"
@@ -53,8 +51,7 @@ gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "--replay opened no window ($(cat "$work/replay.err"))"
 # The clear screen: the course's wall gone, and no ＳＴＡＲＴ yet.
-pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
-dark() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:; }
+pixel() { pixel_in "$@"; }
 on_clear() {
   import -window "$wid" "$work/r.png" 2>/dev/null || return 1
   [[ $(pixel "$work/r.png" 8 200) == C0FFC0 ]] && awk -v v="$(dark "$work/r.png" 225 65 216 232)" 'BEGIN { exit !(v == 0) }'

@@ -4,7 +4,7 @@
 # the toolkit has taken its own options; the toolkit's -platform and -display work.
 set -u
 game=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool
 
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
@@ -77,11 +77,15 @@ rm -f "$scn"
 echo "a toolkit option's value is the toolkit's: ok"
 
 # The toolkit's own options: -platform chooses the platform, -display the X server.
-"${nodisplay[@]}" "$game" -platform offscreen >/dev/null 2>&1 &
+# Up on the offscreen platform once its recording has begun (the file and its header).
+rec=$(mktemp -d)
+"${nodisplay[@]}" "$game" -platform offscreen --record "$rec/run.scn" >/dev/null 2>&1 &
 gpid=$!
-sleep 1
+wait_for '[[ -n $(cat "$rec"/run.scn.part-* 2>/dev/null) ]] || ! kill -0 "$gpid" 2>/dev/null' 10
 kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "-platform offscreen: the game ended with $?"; }
+[[ -n $(cat "$rec"/run.scn.part-* 2>/dev/null) ]] || fail "-platform offscreen: the game did not start its recording"
 kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
+rm -rf "$rec"
 
 start_private_xvfb
 good=$DISPLAY

@@ -3,20 +3,35 @@
 # without an error or a warning, installed with apt, every file where it belongs, the
 # installed launcher and metainfo valid, the installed game started from /usr/games on a
 # private X server showing its title, and the package removed again without a trace.
+#
+# All of it happens in a private mount namespace where /usr, /var and /etc are overlays
+# whose changes go to a scratch folder: the machine's own system, and a sorori-maze it may
+# have installed, are left exactly as they were, and two runs at once do not meet.
 set -u
 repo=$1
 appid=$2
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
-require_tools Xvfb xdotool xprop import convert apt-get dpkg-deb desktop-file-validate appstreamcli lintian
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
+require_tools Xvfb xdotool xprop import convert apt-get dpkg-deb desktop-file-validate appstreamcli lintian unshare
 [[ $(id -u) == 0 ]] || { echo "skipped: installing a package needs root"; exit 77; }
+if [[ -z ${SORORI_PACKAGE_LAYERS:-} ]]; then
+  layers=$(mktemp -d)
+  SORORI_PACKAGE_LAYERS=$layers unshare --mount --propagation private bash "$0" "$@"
+  rc=$?
+  rm -rf "$layers"
+  exit $rc
+fi
+for dir in usr var etc; do
+  mkdir -p "$SORORI_PACKAGE_LAYERS/$dir/upper" "$SORORI_PACKAGE_LAYERS/$dir/work"
+  mount -t overlay overlay -o "lowerdir=/$dir,upperdir=$SORORI_PACKAGE_LAYERS/$dir/upper,workdir=$SORORI_PACKAGE_LAYERS/$dir/work" "/$dir" ||
+    { echo "skipped: no overlay mounts here (a container without them?)"; exit 77; }
+done
 start_private_xvfb
 pkgdir=$work/package
 
 export DEBIAN_FRONTEND=noninteractive
 apt=(apt-get -o DPkg::Lock::Timeout=600 -y -qq)
-purge() { "${apt[@]}" purge sorori-maze >/dev/null 2>&1; }
-# A package left by an earlier run that was stopped goes first.
-dpkg-query -W sorori-maze >/dev/null 2>&1 && purge
+# An installed sorori-maze goes first, in the overlay only: the test installs its own.
+dpkg-query -W sorori-maze >/dev/null 2>&1 && { "${apt[@]}" purge sorori-maze >/dev/null 2>&1 || fail "cannot remove the installed sorori-maze (in the overlay)"; }
 
 deb=$("$repo/scripts/package" "$pkgdir" 2>"$work/package.log" | tail -n1)
 [[ -f $deb ]] || fail "no package built: $(tail -n 20 "$work/package.log")"
@@ -37,7 +52,6 @@ out=$(grep -v '^running with root privileges' <<<"$out")
 [[ $rc == 0 && -z $(grep -E '^[EW]: ' <<<"$out") ]] || fail "lintian (status $rc): $out"
 echo "lintian: no errors or warnings"
 
-trap 'purge; _stop_private_xvfb' EXIT  # whatever happens, the package goes again
 "${apt[@]}" install "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(tail -n 20 "$work/apt.log")"
 
 want=(
@@ -77,16 +91,16 @@ grep -qx 'Exec=sorori-maze' "/usr/share/applications/$appid.desktop" || fail "la
 out=$(/usr/games/sorori-maze --version) || fail "--version"
 echo "installed: $(head -n1 <<<"$out")"
 
-/usr/games/sorori-maze >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "the installed game shows no window ($(cat "$work/game.err"))"
+game=/usr/games/sorori-maze
+start_game
 [[ $(readlink "/proc/$gpid/exe") == /usr/games/sorori-maze ]] || fail "the window is not the installed game's"
-sleep 2.5  # the title slides in
-import -window "$wid" "$work/title.png" || fail "no screenshot"
-# The title's text has reached its place: dark text pixels in the caption's row.
-dark=$(convert "$work/title.png" -crop 657x40+0+110 -threshold 50% -negate -format '%[fx:mean*w*h]' info:)
-[[ ${dark%.*} -gt 200 ]] || fail "no title text on the installed game's title screen ($dark dark pixels)"
+# The title's text slides in to its place: dark text pixels in the caption's row.
+title_text() {
+  import -window "$wid" "$work/title.png" 2>/dev/null || return 1
+  dark=$(convert "$work/title.png" -crop 657x40+0+110 -threshold 50% -negate -format '%[fx:mean*w*h]' info:)
+  ((${dark%.*} > 200))
+}
+wait_for title_text 15 || fail "no title text on the installed game's title screen ($dark dark pixels)"
 # ... on the title's bare light green, where the course would have its left wall.
 spot=$(convert "$work/title.png" -crop 1x1+8+200 -depth 8 txt:- | tail -n1)
 [[ $spot == *C0FFC0* ]] || fail "not the title screen: $spot at (8, 200)"

@@ -5,23 +5,17 @@
 # and the path pixel after it.
 set -u
 game=$1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool xwininfo import convert
 start_private_xvfb
 export QT_SCALE_FACTOR=1.5
 
 # Starts the game, clicks START and saves the course's picture; the run is not on yet.
 start_course() {
-  "$game" >"$work/game.out" 2>"$work/game.err" &
-  gpid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-  [[ -n $wid ]] || fail "no window"
-  sleep 0.3
-  xdotool mousemove --window "$wid" 450 393 click 1  # "ＳＴＡＲＴ" at (300, 262) logical
-  sleep 0.5
+  start_game
+  click 450 393  # "ＳＴＡＲＴ" at (300, 262) logical
+  wait_pixel 12 300 00FF00  # the left wall's face
 }
-pixel() { import -window "$wid" "$work/now.png" && convert "$work/now.png" -crop 1x1+"$1"+"$2" -depth 8 txt:- | tail -n1; }
-at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.25; }
 on_course() { [[ $(pixel 12 300) == *'#00FF00'* ]]; }  # the left wall's face
 stop_game() { kill "$gpid" 2>/dev/null; wait "$gpid" 2>/dev/null; gpid=""; }
 

@@ -5,9 +5,9 @@
 # from a scenario, the course follows in the same window; the game writes nothing to
 # stderr.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 game=$1
 appid=$2
-fail() { echo "FAIL: $*"; exit 1; }
 for t in weston weston-screenshooter convert; do
   command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
 done
@@ -32,7 +32,7 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 WAYLAND_DEBUG=server weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
   --socket="$socket" --idle-time=0 --debug >"$work/weston.out" 2>"$work/weston.log" &
 wpid=$!
-for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/$socket ]] && break; sleep 0.05; done
+wait_for '[[ -S $XDG_RUNTIME_DIR/$socket ]]' 10
 [[ -S $XDG_RUNTIME_DIR/$socket ]] || fail "weston did not start: $(tail -n 5 "$work/weston.log")"
 export WAYLAND_DISPLAY=$socket
 
@@ -50,25 +50,31 @@ printf 'wait 3000\nclick 4500 3930\nwait 60000\n' >"$work/start.scn"
 # The headless compositor has no input devices: the game plays the scenario itself.
 QT_QPA_PLATFORM=wayland "$game" --replay "$work/start.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
-for _ in $(seq 100); do grep -q 'set_app_id' "$work/weston.log" && break; sleep 0.05; done
+wait_for "grep -q 'set_app_id' \"\$work/weston.log\"" 10
 grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$appid\")" "$work/weston.log" ||
   fail "app_id: $(grep -o 'set_app_id([^)]*)' "$work/weston.log" || echo none)"
 grep -q 'xdg_toplevel@[0-9]*\.set_title("ソロリメイズ")' "$work/weston.log" ||
   fail "title: $(grep -o 'set_title([^)]*)' "$work/weston.log" || echo none)"
 echo "app_id $appid, title ソロリメイズ"
 
-sleep 1.5
-shot title
-green=$(count title '#C0FFC0')
-[[ ${green%.*} -gt 250000 ]] || fail "title: only $green light green pixels on the screen"
+# The title on view: the screen mostly its light green.
+title_on_view() {
+  shot title
+  green=$(count title '#C0FFC0')
+  ((${green%.*} > 250000))
+}
+wait_for title_on_view 10 || fail "title: only $green light green pixels on the screen"
 walls=$(count title '#00FF00')
 [[ ${walls%.*} == 0 ]] || fail "title: $walls course-wall pixels already"
 echo "title on view: $green light green pixels"
 
-sleep 3
-shot course
-walls=$(count course '#00FF00')
-[[ ${walls%.*} -gt 20000 ]] || fail "course: only $walls wall pixels after START"
+# START is clicked 3 s into the scenario: the course's walls come on view.
+course_on_view() {
+  shot course
+  walls=$(count course '#00FF00')
+  ((${walls%.*} > 20000))
+}
+wait_for course_on_view 15 || fail "course: only $walls wall pixels after START"
 toplevels=$(grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$work/weston.log")
 [[ $toplevels == 1 ]] || fail "the screens opened $toplevels toplevel windows, want 1 (in place)"
 echo "course after START in the same toplevel: $walls wall pixels"

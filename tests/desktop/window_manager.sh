@@ -9,28 +9,33 @@ set -u
 game=$1
 wmstate=$2
 closer=$3
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb openbox xdotool xprop xwininfo import convert
 start_private_xvfb
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wmpid=$!
 trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
+# Openbox claims the screen (_NET_SUPPORTING_WM_CHECK) before it has set itself up; a window
+# mapped in between may be left unmapped and unmanaged. It is ready once it has published its
+# theme and its (empty) client list, the last of its start.
+wait_for "xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -c -e 'window id' -e '_OB_THEME(' -e '_NET_CLIENT_LIST_STACKING(' | grep -qx 3" 10 ||
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 
-"$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no window"
-sleep 0.5
+start_game
+# The manager has framed the window and told it so.
+wait_for '[[ -n $(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep "=") ]]' 10 || fail "openbox did not frame the window"
 
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x "," y " " w "x" h}'; }
 hints() { xprop -id "$wid" WM_NORMAL_HINTS; }
-at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
+# Every request to the manager before this one has been handled once it has kept the
+# window above others and then no longer: it handles its requests in order.
+wm_barrier() {
+  "$wmstate" "$wid" above || fail "could not ask for above"
+  wait_for 'xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE' 10 || fail "the window manager does not answer"
+  "$wmstate" "$wid" -above || fail "could not ask for -above"
+  wait_for '! xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE' 10 || fail "the window manager does not answer"
+}
 # The window commands the Motif hints let the manager offer, as words: from the functions
 # (resize, maximize, ...) and the decorations (resizeh, maximize, ...). A field the hints do
 # not set is all of its commands, and the "all" bit turns a field into what it leaves out.
@@ -69,11 +74,13 @@ expect_fixed() {
   [[ $before == *" 657x477" ]] || fail "$where: window $before"
   for how in maximize fullscreen; do
     "$wmstate" "$wid" "$how" || fail "could not ask for $how"
-    sleep 0.5
+    wm_barrier
+    at 5 5 && at 6 6  # and the game has had what the manager told it
     [[ $(geometry) == "$before" ]] || fail "$where: after $how the window went from $before to $(geometry)"
   done
   xdotool windowsize "$wid" 900 700
-  sleep 0.5
+  wm_barrier
+  at 5 5 && at 6 6
   [[ $(geometry) == "$before" ]] || fail "$where: after a resize to 900x700 the window went from $before to $(geometry)"
   echo "$where: hints 657x477..657x477, no resize or maximise offered (Motif functions: $(motif functions);" \
     "decorations: $(motif decorations)), maximise/fullscreen/resize refused: window stays at $before"
@@ -81,9 +88,8 @@ expect_fixed() {
 
 expect_fixed "title"
 
-at 326 360  # "操作説明"
-xdotool click 1
-sleep 0.5
+click 326 360  # "操作説明"
+wait_pixel 8 200 00FF00  # the how-to's picture of the course
 [[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the how-to is not in the same window"
 h=$(hints)
 grep -q 'program specified maximum size: 657 by 477' <<<"$h" && fail "how-to: still fixed: $h"
@@ -91,19 +97,18 @@ xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ 
 [[ " $(motif functions) " == *" resize "*" maximize "* ]] || fail "how-to: Motif functions: $(motif functions)"
 [[ " $(motif decorations) " == *" maximize "* ]] || fail "how-to: Motif decorations: $(motif decorations)"
 "$wmstate" "$wid" maximize
-sleep 0.5
+wait_for '[[ $(geometry) != *" 657x477" ]] && xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ' 10 ||
+  fail "how-to: maximise left the window at $(geometry), $(xprop -id "$wid" _NET_WM_STATE)"
 g=$(geometry)
-[[ $g != *" 657x477" ]] || fail "how-to: maximise left the window at $g"
-xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "how-to: not maximised"
 echo "how-to: resizable in place (Motif functions: $(motif functions)), maximised to $g"
 
 # The how-to pages lead to the course, in the same window, fixed again: the window
 # leaves the maximised state and takes the design size.
 for _ in 1 2 3 4 5 6 7 8; do
-  at 588 448  # "次へ", on the last page "スタート"
-  xdotool click 1
+  click 588 448  # "次へ", on the last page "スタート"
 done
-sleep 0.5
+wait_pixel 20 396 FFFF80  # the course's S mark
+wait_for '! xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED' 10
 [[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the course is not in the same window"
 xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && fail "course: still maximised: $(xprop -id "$wid" _NET_WM_STATE)"
 expect_fixed "course"
@@ -111,14 +116,12 @@ expect_fixed "course"
 # A miss on the course: the game-over screen, fixed as well.
 at 24 400  # the S mark: the run starts
 at 8 300   # the left wall
-sleep 0.3
+wait_pixel 8 200 C0FFC0  # the game-over screen
 spot=$(import -window "$wid" png:- | convert - -crop 1x1+8+200 -depth 8 txt:- | tail -n1)
 [[ $spot == *C0FFC0* ]] || fail "no game-over screen after the miss: $spot at (8, 200)"
 expect_fixed "game over"
 
 "$closer" "$wid" || fail "could not send the close command"
-for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-wait "$gpid"; rc=$?; gpid=""
-[[ $rc == 0 ]] || fail "exit status $rc after the close"
+expect_exit "the close"
 [[ ! -s $work/game.err ]] || fail "the game wrote to stderr: $(cat "$work/game.err")"
 echo "closed: status 0, nothing on stderr"

@@ -6,15 +6,12 @@
 #   real_window_monkey.sh GAME CLOSER [SEED]
 set -u
 game=$1 closer=$2 seed=${3:-1218}
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool
 
 start_private_xvfb
 
-"$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no window appeared"
+start_game
 
 # Pointer positions go out in screen coordinates, clamped into the screen: xdotool reads a
 # negative number as an option and drops the rest of its batch. Positions beyond the
@@ -38,7 +35,7 @@ for batch in $(seq 40); do
       4|5) cmds+=(mousemove $(point "$x" "$y") click 1) n=$((n + 1)) ;;
       6) cmds+=(mousedown 1) n=$((n + 1)) ;;
       7) cmds+=(mouseup 1) n=$((n + 1)) ;;
-      8) cmds+=(sleep 0.05) n=$((n + 1)) ;;
+      8) cmds+=(sleep 0.05) n=$((n + 1)) ;;  # a pause in the monkey's own stream of events
       9) ((RANDOM % 8 == 0)) && cmds+=(windowsize "$wid" $((300 + RANDOM % 600)) $((200 + RANDOM % 500))) && n=$((n + 1)) ;;
     esac
   done
@@ -49,8 +46,11 @@ for batch in $(seq 40); do
     break
   fi
   sent=$((sent + n))
-  # Let timers run now and then: the title slides, the clear screen plays, blocks move.
-  ((batch % 8 == 0)) && sleep 0.5
+  # Let timers run now and then, half a second of the game's time: the title slides, the
+  # clear screen plays, blocks move.
+  if ((batch % 8 == 0)) && kill -0 "$gpid" 2>/dev/null; then
+    t=$(game_now) && wait_game_time $((t + 500)) 20
+  fi
 done
 xdotool mouseup 1 2>/dev/null
 
@@ -60,8 +60,7 @@ if kill -0 "$gpid" 2>/dev/null; then
   wid=$(xdotool search --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
   [[ -n $wid ]] || fail "the game runs but shows no window"
   "$closer" "$wid" || fail "could not send the close command"
-  for _ in $(seq 50); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$gpid" 2>/dev/null && fail "the game did not end after the close command"
+  wait_exit || fail "the game did not end after the close command"
 fi
 wait "$gpid"
 rc=$?

@@ -11,12 +11,10 @@
 #   real_window_record.sh GAME XTEST-REPLAYER CLOSER RENDER-AT SORORI-SCRIPT WINNING.scn LOSING.scn
 set -u
 game=$1 xreplay=$2 closer=$3 render=$4 script=$5 win=$6 lose=$7
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool import compare convert
 start_private_xvfb
 
-ms() { date +%s%3N; }
-sleep_until() { local d=$(( $1 - $(ms) )); (( d > 0 )) && sleep "$(awk -v d="$d" 'BEGIN { print d / 1000 }')"; }
 window_of() { timeout 10 xdotool search --sync --onlyvisible --pid "$1" --name 'ソロリメイズ' 2>/dev/null | head -n1; }
 shot() { import -window "$1" "$2" || fail "no screenshot of window $1"; }
 # Pixels that differ between two pictures of one size (also within a box: W H X Y).
@@ -28,12 +26,15 @@ differ_in() {
 # A picture with a box (W H X Y) painted out.
 masked() { convert "$1" -fill black -draw "rectangle $4,$5 $(($4 + $2 - 1)),$(($5 + $3 - 1))" "$6"; }
 render_at() { QT_QPA_PLATFORM=offscreen "$render" "$1" "$2" "$3" >/dev/null || fail "cannot render $1 at $2 ms"; }
-expect_exit() {  # PID WANT WHAT
-  local rc
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2>/dev/null && fail "$3: the game did not end"
+expect_ended() {  # PID WANT WHAT
+  local rc _pid=$1
+  wait_for '! kill -0 "$_pid" 2>/dev/null' 10 || fail "$3: the game did not end"
   wait "$1"; rc=$?
   [[ $rc == "$2" ]] || fail "$3: exit status $rc, want $2 ($(cat "$work/game.err"))"
+}
+# The game's time of the Nth release in the recording so far (the temporary file).
+release_time() {
+  cat "$work/$1".scn.part-* 2>/dev/null | awk -v n="$2" '/^wait /{t+=$2} /^release$/{if (++k == n) {print t; exit}}'
 }
 summary_clear() {  # FILE -> "T S": when the run ended on the clear screen, and its clear time
   local line
@@ -51,17 +52,21 @@ settled=6500
 gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "no window ($(cat "$work/game.err"))"
-read -r plan_clear _ <<<"$(summary_clear "$win")"
-r0=$(ms)
+wait_for '[[ -n $(clock) ]]' 10 || fail "the window tells no clock"
 "$xreplay" --pid "$gpid" "$win" >/dev/null &
 xpid_replay=$!
-sleep_until $((r0 + plan_clear + settled))
+# The click on the E mark is the run's second; 6.5 s after it on the game's time, the clear
+# screen stands still.
+wait_for '[[ -n $(release_time win 2) ]]' 60 || fail "the click on the E mark was not recorded"
+clicked=$(release_time win 2)
+wait_game_time $((clicked + settled))
 shot "$wid" "$work/live-clear.png"
 wait "$xpid_replay" || fail "the XTest replayer failed on the winning run"
-sleep 4  # the title's text has slid in and stands still
+# The title is back 8 s after the click, its text slid in and standing still 4 s later.
+wait_game_time $((clicked + 12000))
 shot "$wid" "$work/live-final.png"
 "$closer" "$wid" || fail "could not close the window"
-expect_exit "$gpid" 0 "the recorded game"
+expect_ended "$gpid" 0 "the recorded game"
 gpid=""
 [[ -s $work/win.scn ]] || fail "no recording"
 ls "$work"/win.scn.part-* >/dev/null 2>&1 && fail "a temporary file is left"
@@ -86,14 +91,14 @@ echo "recorded winning run: clear time $seconds s and the last screen as the win
 gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "--replay: no window ($(cat "$work/game.err"))"
-t0=$(ms)
+wait_for '[[ -n $(clock) ]]' 10 || fail "--replay: the window tells no clock"
+t=2000
 for xy in "20 20" "300 200" "600 100" "8 200"; do  # walls and bare background of the course
-  sleep_until $((t0 + 2000))
+  wait_game_time "$t"
   xdotool mousemove --window "$wid" $xy click 1
-  t0=$((t0 + 1500))
+  t=$((t + 1500))
 done
-t0=$((t0 - 6000))
-sleep_until $((t0 + rec_clear + settled))
+wait_game_time $((rec_clear + settled))
 shot "$wid" "$work/replay-clear.png"
 # The drawn pointer stands where the recorded cursor last was: on the E mark.
 read -r px py <<<"$(awk -v end="$rec_clear" '/^wait /{t+=$2} /^move /{if (t <= end) {x=$2; y=$3}} END{print int(x/15), int(y/15)}' "$work/win.scn")"
@@ -102,7 +107,7 @@ box="14 20 $px $py"
   fail "--replay: no drawn pointer at ($px, $py)"
 masked "$work/replay-clear.png" $box "$work/r.png"; masked "$work/headless-clear.png" $box "$work/h.png"
 [[ $(differ "$work/r.png" "$work/h.png") == 0 ]] || fail "--replay: not the recording's clear screen at its moment"
-expect_exit "$gpid" 0 "--replay (the recording ends with the close)"
+expect_ended "$gpid" 0 "--replay (the recording ends with the close)"
 gpid=""
 # Recorded again as it played, every input came at its recorded time exactly.
 diff <(grep -v '^#' "$work/win.scn") <(grep -v '^#' "$work/again.scn") >"$work/diff" ||
@@ -114,7 +119,7 @@ echo "--replay: the clear screen at its moment, a drawn pointer, the user's clic
 gpid=$!
 [[ -n $(window_of "$gpid") ]] || fail "no window for the lost runs"
 "$xreplay" --pid "$gpid" "$lose" >/dev/null || fail "the XTest replayer failed on the lost runs"
-expect_exit "$gpid" 0 "the lost runs (NO ends the game)"
+expect_ended "$gpid" 0 "the lost runs (NO ends the game)"
 gpid=""
 lines=$("$script" --summary "$work/lose.scn")
 [[ $(grep -c '^run [12]: ended on ゲームオーバー at' <<<"$lines") == 2 ]] || fail "lost runs: $lines"
@@ -124,7 +129,8 @@ echo "recorded lost runs: game over twice: ok"
 "$game" --record "$work/killed.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
 wid=$(window_of "$gpid")
-for x in 100 200 300; do xdotool mousemove --window "$wid" "$x" 100; sleep 0.2; done
+wait_for '[[ -n $(clock) ]]' 10 || fail "killed: the window tells no clock"
+for x in 100 200 300; do at "$x" 100; done
 kill -9 "$gpid"; wait "$gpid" 2>/dev/null
 gpid=""
 part=$(ls "$work"/killed.scn.part-* 2>/dev/null | head -n1)

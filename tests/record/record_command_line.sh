@@ -5,6 +5,7 @@
 # the offscreen platform and ends by a replayed close.
 #   record_command_line.sh GAME
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 game=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -78,9 +79,12 @@ echo "a replay recorded gives back its own inputs: ok"
 
 # A file that ends mid-run: played, then the window stands on its last state until closed.
 printf 'click 4920 3960\nwait 16\nmove 360 6000\nwait 100\n' >"$work/mid.scn"
-"${offscreen[@]}" "$game" --replay "$work/mid.scn" 2>"$work/err" &
+"${offscreen[@]}" "$game" --replay "$work/mid.scn" --record "$work/mid-again.scn" 2>"$work/err" &
 pid=$!
-sleep 2
-kill -0 "$pid" 2>/dev/null || fail "a file that ends mid-run: the game ended by itself ($(cat "$work/err"))"
+# Played to its last input (recorded as it played), the game then stands: it must not end
+# by itself within a second of the file's end.
+wait_for '[[ $(cat "$work"/mid-again.scn.part-* 2>/dev/null | grep -v "^#" | tail -n1) == "move 360 6000" ]] || ! kill -0 "$pid" 2>/dev/null' 10 ||
+  fail "a file that ends mid-run: its last input was not played"
+wait_for '! kill -0 "$pid" 2>/dev/null' 1 && fail "a file that ends mid-run: the game ended by itself ($(cat "$work/err"))"
 kill "$pid"; wait "$pid" 2>/dev/null
 echo "a file that ends mid-run: the game stays on its last state: ok"

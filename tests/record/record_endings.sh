@@ -11,7 +11,7 @@
 #   record_endings.sh GAME SORORI-SCRIPT CLOSER
 set -u
 game=$1 script=$2 closer=$3
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb xdotool timeout
 start_private_xvfb
 # A program started in the background of a script would inherit SIGINT ignored (and one

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "tools/planner/lattice.h"
 #include "tools/planner/motion.h"
 #include "tools/planner/planner.h"
+#include "tools/planner/script_file.h"
+#include "tests/solver/plan_file.h"
 
 namespace sorori::planner {
 namespace {
@@ -22,10 +28,21 @@ namespace {
 constexpr int kTick = 16;
 
 // One plan, made afresh from the game, for every test of the suite. A course or runtime that
-// leaves no way to win fails every one of them with the planner's reason.
+// leaves no way to win fails every one of them with the planner's reason. Where the suite's
+// tests run one process each, the plan is made once beforehand (solver_plan_once) and
+// read from the file SORORI_PLANNED_RUN names.
 class WinningRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (const char* path = std::getenv("SORORI_PLANNED_RUN"); path && *path) {
+      std::ifstream in(path, std::ios::binary);
+      if (auto p = readPlan(in)) {
+        plan_ = new Plan(std::move(*p));
+      } else {
+        why_ = std::string("the planned run in ") + path + " cannot be read";
+      }
+      return;
+    }
     try {
       plan_ = new Plan(planWinningRun());
     } catch (const std::exception& e) {
@@ -153,6 +170,38 @@ TEST_F(WinningRun, VerdictJudgesAlteredPlans) {
 }
 
 // --- The pieces.
+
+// A scenario that cannot be written is a failure with one line naming where; a written one
+// is the scenario's text, to the file or to standard output.
+TEST(PlanOutput, WriteFailuresAreReportedWithWhere) {
+  char folder[] = "/tmp/sorori-plan-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::ostringstream failedOut;
+  failedOut.setstate(std::ios::badbit);  // standard output on a full device
+  struct Case {
+    std::string path;
+    std::ostream* out;
+    std::string want;
+  } cases[] = {
+      {dir + "/none/run.scn", nullptr, "sorori-plan: cannot write \"" + dir + "/none/run.scn\": No such file or directory\n"},
+      {"/dev/full", nullptr, "sorori-plan: cannot write \"/dev/full\": No space left on device\n"},
+      {"", &failedOut, "sorori-plan: cannot write standard output\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_FALSE(writeScript("move 1 2\n", c.path, c.out ? *c.out : out, err)) << c.path;
+    EXPECT_EQ(err.str(), c.want) << c.path;
+  }
+  std::ostringstream out, err;
+  ASSERT_TRUE(writeScript("move 1 2\n", dir + "/run.scn", out, err)) << err.str();
+  std::ifstream written(dir + "/run.scn", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "move 1 2\n");
+  ASSERT_TRUE(writeScript("move 1 2\n", "", out, err));
+  EXPECT_EQ(out.str(), "move 1 2\n");
+  EXPECT_EQ(err.str(), "");
+  std::filesystem::remove_all(dir);
+}
 
 TEST(Strokes, TouchAndClearance) {
   struct Case {

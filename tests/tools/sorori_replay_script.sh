@@ -31,4 +31,21 @@ if [[ $status != 2 || $(cat "$work/err") != "sorori-replay: cannot open \"$work/
   echo "FAIL: missing file: status $status, stderr: $(cat "$work/err")"
   failed=1
 fi
+# A command line in fault is refused before anything else: a pid that is not a whole
+# positive number, a shots folder that does not exist, an unknown option or a second
+# script, each with the fault's line and the usage line, status 2.
+printf 'move 1 2\n' >"$work/ok.scn"
+usage='usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT'
+for args in "--pid abc|--pid" "--pid 12x|--pid" "--pid 0|--pid" "--pid -5|--pid" "--pid|--pid" \
+  "--shots $work/none|--shots" "--bogus|--bogus" "$work/ok.scn|$work/ok.scn"; do
+  want=${args#*|}
+  read -ra argv <<<"${args%%|*}"
+  DISPLAY= "$replay" "${argv[@]}" "$work/ok.scn" >/dev/null 2>"$work/err"
+  status=$?
+  if [[ $status != 2 || $(sed -n 1p "$work/err") != "sorori-replay: "*"$want"* || $(sed -n 2p "$work/err") != "$usage" ||
+        $(wc -l <"$work/err") != 2 ]]; then
+    echo "FAIL: ${args%%|*}: status $status, stderr: $(cat "$work/err")"
+    failed=1
+  fi
+done
 exit $failed

@@ -15,37 +15,9 @@
 #include <string>
 
 #include "tools/planner/planner.h"
+#include "tools/planner/script_file.h"
 #include "script/text.h"
 #include "tools/cli/command_line.h"
-
-namespace {
-
-// Writes the scenario to the file, or to standard output when `path` is empty; says why
-// on standard error when it cannot.
-bool writeScript(const std::string& script, const std::string& path) {
-  const std::string where = path.empty() ? std::string("standard output") : sorori::scenario::shownName(path);
-  errno = 0;
-  bool ok = false;
-  if (path.empty()) {
-    std::cout << script << std::flush;
-    ok = bool(std::cout);
-  } else {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-      file << script;
-      file.close();
-      ok = bool(file);
-    }
-  }
-  if (!ok) {
-    std::cerr << "sorori-plan: cannot write " << where;
-    if (errno != 0) std::cerr << ": " << std::strerror(errno);
-    std::cerr << '\n';
-  }
-  return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
@@ -82,7 +54,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string script = sorori::planner::planScript(plan, v);
-  if (!writeScript(script, outPath)) return 1;
+  if (!sorori::planner::writeScript(script, outPath, std::cout, std::cerr)) return 1;
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::cerr << "sorori-plan: " << v.reports << " reports, " << (plan.clickTime - plan.sMarkTime) << " ms from the S mark to the click, clock "
             << plan.seconds << " s; planned in " << ms(planned - t0) << " ms (" << plan.searched

@@ -1,17 +1,23 @@
 // sorori-replay [--pid PID] [--shots DIR] SCRIPT
 //
-// Plays a sorori-script scenario to the real game window with real timing: finds the
-// window of ソロリメイズ (of process PID, if given) on the display named by DISPLAY and
-// sends each `move`, `press`, `release` and `click` as pointer events through XTest, at the
-// scenario's instants on an absolute schedule. Twips become pixels of the window's client
-// area (15 twips a pixel). Each `dump` becomes a screenshot of the window, saved as
-// DIR/shot-N.ppm (N counts from 1) once the run is over; none is saved for a dump after
-// the window has gone.
+// Plays a sorori-script scenario to the real game window: finds the window of ソロリメイズ
+// (of process PID, if given) on the display named by DISPLAY and sends each `move`,
+// `press`, `release` and `click` as pointer events through XTest, each at its scenario
+// instant on the game's own logical clock, which the game's window tells on its property
+// _SORORI_CLOCK (runtime/qt/clock_beacon.h). Twips become pixels of the window's client
+// area (15 twips a pixel). Each `dump` becomes a screenshot of the window, taken once the
+// game has reached the dump's instant and drawn it, saved as DIR/shot-N.ppm (N counts from
+// 1) once the run is over; none is saved for a dump after the window has gone.
 //
-// Every command goes out half a timer period (8 ms) after its scenario instant. The game's
-// timers tick on the instants of the reports that started them, which the plans put half a
-// tick off the grid of all other reports, so every report lands mid-period between two
-// ticks, as in the headless run. Exit status: 0 played, 1 no window or a failure, 2 bad usage or script.
+// The scenario's time 0 falls on a whole timer period of the game's logical time, a little
+// after the replayer found the window, and every command goes out half a timer period
+// (8 ms) after its scenario instant. The game's timers tick on the instants of the reports
+// that started them, which the plans put half a tick off the grid of all other reports, so
+// every report lands mid-period between two ticks, as in the headless run. An input goes
+// out only once the game has handled every timer deadline before its instant and the
+// input before it: a game that stalls, and pauses its logical time for it, finds every
+// later input still at its own instant. Exit status: 0 played, 1 no window, a game that
+// stopped answering or a failure, 2 bad usage or script.
 
 // The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
 // not survive.
@@ -20,29 +26,30 @@
 #include "script/reader.h"
 #include "script/text.h"
 
+#include <CLI/CLI.hpp>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -52,6 +59,10 @@ using sorori::scenario::Verb;
 
 // Reports go out half a timer period after their scenario instant (see above).
 constexpr std::int64_t kOffsetMs = sorori::scenario::kTickMs / 2;
+constexpr std::int64_t kNsPerMs = 1'000'000;
+// How long the game may take to answer (to take an input, reach an instant, draw) before
+// the replayer gives up on it.
+constexpr std::int64_t kAnswerNs = 15'000 * kNsPerMs;
 constexpr char kWindowName[] = "ソロリメイズ";
 
 enum class Kind { Move, Press, Release, Shot };
@@ -158,72 +169,113 @@ struct Shot {
   std::vector<unsigned char> rgb;
 };
 
-// Screenshots are taken on a connection of their own in a thread of their own, so that a
-// large image never holds up a pointer event.
-class Camera {
- public:
-  Camera(Window w) : w_(w), thread_([this] { run(); }) {}
-  ~Camera() { finish(); }
-  void take(std::int64_t dueNs) {
-    std::lock_guard lock(m_);
-    due_.push_back(dueNs);
-    cv_.notify_all();
-  }
-  std::vector<Shot> finish() {
-    {
-      std::lock_guard lock(m_);
-      done_ = true;
-      cv_.notify_all();
+Shot grab(Display* d, Window w) {
+  Shot s;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a)) return s;
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (!img) return s;
+  s.width = a.width;
+  s.height = a.height;
+  s.rgb.reserve(static_cast<std::size_t>(a.width * a.height * 3));
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      s.rgb.push_back(static_cast<unsigned char>((p & img->red_mask) >> std::countr_zero(img->red_mask)));
+      s.rgb.push_back(static_cast<unsigned char>((p & img->green_mask) >> std::countr_zero(img->green_mask)));
+      s.rgb.push_back(static_cast<unsigned char>((p & img->blue_mask) >> std::countr_zero(img->blue_mask)));
     }
-    if (thread_.joinable()) thread_.join();
-    return shots_;
+  }
+  XDestroyImage(img);
+  return s;
+}
+
+// What the game's window says of its clock (see runtime/qt/clock_beacon.h).
+struct Beacon {
+  std::int64_t zero = 0;  // CLOCK_MONOTONIC ms of logical time 0
+  std::int64_t now = 0;   // logical time of what the game last handled
+  std::int64_t next = -1;  // the next timer deadline, -1 for none
+  int x = -1, y = -1;
+  std::int64_t presses = 0, releases = 0;
+  bool drawn = false;
+
+  // Real (monotonic) time at which logical time `t` falls.
+  std::int64_t realNs(std::int64_t t) const { return (zero + t) * kNsPerMs; }
+  // Every deadline before (and at) logical time `t` has fired.
+  bool handledUpTo(std::int64_t t) const { return next < 0 || next > t; }
+};
+
+// The game's window and its clock, read as the window's property changes.
+class Game {
+ public:
+  Game(Display* d, Window w)
+      : d_(d), w_(w), atom_(XInternAtom(d, "_SORORI_CLOCK", False)) {
+    XSelectInput(d_, w_, PropertyChangeMask | StructureNotifyMask);
+    XSync(d_, False);
+    read();
+  }
+  bool gone() const { return gone_; }
+  const std::optional<Beacon>& beacon() const { return beacon_; }
+
+  // Waits until `ready` holds for what the window says (or the window has gone): true
+  // then, false when `deadlineNs` comes first. `ready` returns nullopt when it holds,
+  // else the real time (ns) worth checking again at if the window says nothing new.
+  bool waitFor(const std::function<std::optional<std::int64_t>(const Beacon&)>& ready, std::int64_t deadlineNs) {
+    for (;;) {
+      drain();
+      if (gone_) return true;
+      std::int64_t recheck = deadlineNs;
+      if (beacon_) {
+        const auto again = ready(*beacon_);
+        if (!again) return true;
+        recheck = std::min(recheck, *again);
+      }
+      const std::int64_t now = nowNs();
+      if (now >= deadlineNs) return false;
+      if (recheck <= now) continue;
+      pollfd p{ConnectionNumber(d_), POLLIN, 0};
+      const std::int64_t left = recheck - now;
+      const timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+      ppoll(&p, 1, &ts, nullptr);
+    }
   }
 
  private:
-  void run() {
-    Display* d = XOpenDisplay(nullptr);
-    std::size_t next = 0;
-    for (;;) {
-      std::int64_t due = 0;
-      {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return next < due_.size() || done_; });
-        if (next >= due_.size()) break;
-        due = due_[next++];
-      }
-      sleepUntil(due);
-      shots_.push_back(grab(d));
+  void drain() {
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type == DestroyNotify && e.xdestroywindow.window == w_) gone_ = true;
+      if (e.type == PropertyNotify && e.xproperty.window == w_ && e.xproperty.atom == atom_) read();
     }
-    if (d) XCloseDisplay(d);
   }
-  Shot grab(Display* d) {
-    Shot s;
-    XWindowAttributes a{};
-    if (!d || !XGetWindowAttributes(d, w_, &a)) return s;
-    XImage* img = XGetImage(d, w_, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return s;
-    s.width = a.width;
-    s.height = a.height;
-    s.rgb.reserve(static_cast<std::size_t>(a.width * a.height * 3));
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x) {
-        const unsigned long p = XGetPixel(img, x, y);
-        s.rgb.push_back(static_cast<unsigned char>((p & img->red_mask) >> std::countr_zero(img->red_mask)));
-        s.rgb.push_back(static_cast<unsigned char>((p & img->green_mask) >> std::countr_zero(img->green_mask)));
-        s.rgb.push_back(static_cast<unsigned char>((p & img->blue_mask) >> std::countr_zero(img->blue_mask)));
-      }
+  void read() {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, w_, atom_, 0, 64, False, XA_STRING, &type, &format, &n, &after, &data) != Success) {
+      return;
     }
-    XDestroyImage(img);
-    return s;
+    if (!data) return;
+    const std::string text(reinterpret_cast<const char*>(data), n);
+    XFree(data);
+    Beacon b;
+    long long zero = 0, now = 0, next = 0, presses = 0, releases = 0;
+    int version = 0, drawn = 0;
+    if (std::sscanf(text.c_str(), "%d %lld %lld %lld %d %d %lld %lld %d", &version, &zero, &now, &next, &b.x, &b.y,
+                    &presses, &releases, &drawn) == 9 &&
+        version == 1) {
+      b.zero = zero, b.now = now, b.next = next, b.presses = presses, b.releases = releases, b.drawn = drawn == 1;
+      beacon_ = b;
+    }
   }
 
+  Display* d_;
   Window w_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<std::int64_t> due_;
-  bool done_ = false;
-  std::vector<Shot> shots_;
-  std::thread thread_;
+  Atom atom_;
+  std::optional<Beacon> beacon_;
+  bool gone_ = false;
 };
 
 // A window that has gone (the game ended) makes a late screenshot fail, not the replayer.
@@ -234,23 +286,20 @@ int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
+  CLI::App cli("Plays a sorori-script scenario to the real game window through XTest, on the game's own clock.",
+               "sorori-replay");
   long pid = -1;
   std::string shotDir, scriptPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--pid" && i + 1 < argc) {
-      pid = std::strtol(argv[++i], nullptr, 10);
-    } else if (a == "--shots" && i + 1 < argc) {
-      shotDir = argv[++i];
-    } else if (scriptPath.empty() && a.rfind("--", 0) != 0) {
-      scriptPath = a;
-    } else {
-      std::cerr << "usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
-      return 2;
-    }
-  }
-  if (scriptPath.empty()) {
-    std::cerr << "usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
+  cli.add_option("--pid", pid, "the game's process: its window, not another's")->check(CLI::Range(1L, 4194304L));  // Linux's largest pid
+  cli.add_option("--shots", shotDir, "a folder for the screenshots taken at the scenario's dumps")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("SCRIPT", scriptPath, "the scenario")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "sorori-replay: " << e.what() << "\nusage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
     return 2;
   }
   const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -277,53 +326,110 @@ int main(int argc, char** argv) {
     return 1;
   }
   Window w = 0;
-  for (int tries = 0; tries < 100 && !w; ++tries) {
+  for (const std::int64_t until = nowNs() + kAnswerNs; !w && nowNs() < until;) {
     w = findWindow(d, DefaultRootWindow(d), pid);
-    if (!w) sleepUntil(nowNs() + 100'000'000);
+    if (!w) sleepUntil(nowNs() + 50 * kNsPerMs);
   }
   if (!w) {
     std::cerr << "sorori-replay: no window named " << kWindowName << '\n';
     return 1;
   }
+  XWindowAttributes area{};
+  XGetWindowAttributes(d, w, &area);
   int originX = 0, originY = 0;
   Window child = 0;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &originX, &originY, &child);
   const int screen = DefaultScreen(d);
 
-  Camera camera(w);
-  // A little lead so that the first command is not late.
-  const std::int64_t base = nowNs() + 200'000'000;
+  Game game(d, w);
+  if (!game.waitFor([](const Beacon&) { return std::nullopt; }, nowNs() + kAnswerNs) || !game.beacon()) {
+    std::cerr << "sorori-replay: the window tells no clock (_SORORI_CLOCK)\n";
+    return 1;
+  }
+  // Scenario time 0: a little lead so that the first command is not late, on a whole
+  // timer period of the game's time, as the headless run starts.
+  const Beacon& first = *game.beacon();
+  const std::int64_t lead = (nowNs() / kNsPerMs - first.zero) + 200;
+  const std::int64_t base = (lead + sorori::scenario::kTickMs - 1) / sorori::scenario::kTickMs * sorori::scenario::kTickMs;
+  std::int64_t presses = first.presses, releases = first.releases;
+  int pointerX = first.x, pointerY = first.y;
+
+  std::vector<Shot> shots;
   for (std::size_t i = 0; i < commands->size(); ++i) {
     const Command& c = (*commands)[i];
-    const std::int64_t due = base + (c.t + kOffsetMs) * 1'000'000;
+    const std::int64_t t = base + c.t + kOffsetMs;
     if (c.kind == Kind::Shot) {
       // The window shows the scenario's state once it has drawn it: a shot waits a little
       // when nothing follows soon (after a screen switch), else it is taken at once.
       const std::int64_t nextT = i + 1 < commands->size() ? (*commands)[i + 1].t : c.t + 1000;
-      camera.take(due + std::min<std::int64_t>(300, (nextT - c.t) / 2) * 1'000'000);
+      const std::int64_t at = t + std::min<std::int64_t>(300, (nextT - c.t) / 2);
+      const bool ready = game.waitFor(
+          [&](const Beacon& b) -> std::optional<std::int64_t> {
+            if (nowNs() < b.realNs(at)) return b.realNs(at);
+            if (!b.handledUpTo(at) || !b.drawn) return nowNs() + 100 * kNsPerMs;
+            return std::nullopt;
+          },
+          nowNs() + kAnswerNs + std::max<std::int64_t>(0, at - game.beacon()->now) * kNsPerMs);
+      if (!ready) {
+        std::cerr << "sorori-replay: line " << c.line << ": the game did not draw the dump's instant\n";
+        return 1;
+      }
+      shots.push_back(game.gone() ? Shot{} : grab(d, w));
       continue;
     }
-    sleepUntil(due);
+    // Out at the input's instant of the game's time, once every tick before it is handled.
+    const bool due = game.waitFor(
+        [&](const Beacon& b) -> std::optional<std::int64_t> {
+          if (nowNs() < b.realNs(t)) return b.realNs(t);
+          if (!b.handledUpTo(t)) return nowNs() + 100 * kNsPerMs;
+          return std::nullopt;
+        },
+        nowNs() + kAnswerNs + std::max<std::int64_t>(0, t - game.beacon()->now) * kNsPerMs);
+    if (!due) {
+      std::cerr << "sorori-replay: line " << c.line << ": the game's clock did not reach the input's instant\n";
+      return 1;
+    }
+    const int px = c.x / rt::kTwipsPerPixel, py = c.y / rt::kTwipsPerPixel;
+    // A move beyond the client area (the pointer leaving) is no move the window reports.
+    const bool inside = c.x >= 0 && c.y >= 0 && px < area.width && py < area.height;
     switch (c.kind) {
       case Kind::Move:
-        XTestFakeMotionEvent(d, screen, originX + c.x / rt::kTwipsPerPixel, originY + c.y / rt::kTwipsPerPixel, CurrentTime);
+        XTestFakeMotionEvent(d, screen, originX + px, originY + py, CurrentTime);
+        if (inside) pointerX = px, pointerY = py;
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        ++presses;
         break;
       case Kind::Release:
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        ++releases;
         break;
       case Kind::Shot:
         break;
     }
     XFlush(d);
-    const std::int64_t late = (nowNs() - due) / 1'000'000;
-    if (late > 4) std::cerr << "sorori-replay: line " << c.line << " went out " << late << " ms late\n";
+    if (game.beacon()) {
+      const std::int64_t late = (nowNs() - game.beacon()->realNs(t)) / kNsPerMs;
+      if (late > 4) std::cerr << "sorori-replay: line " << c.line << " went out " << late << " ms late\n";
+    }
+    // The next input waits until the window has taken this one: the pointer where it was
+    // sent, the button as often pressed and released.
+    const bool away = c.kind == Kind::Move && !inside;  // the window sees it or not, as it stands
+    const bool taken = game.waitFor(
+        [&](const Beacon& b) -> std::optional<std::int64_t> {
+          if (away) pointerX = b.x, pointerY = b.y;
+          if (b.x == pointerX && b.y == pointerY && b.presses >= presses && b.releases >= releases) return std::nullopt;
+          return nowNs() + 100 * kNsPerMs;
+        },
+        nowNs() + kAnswerNs);
+    if (!taken) {
+      std::cerr << "sorori-replay: line " << c.line << ": the game did not take the input\n";
+      return 1;
+    }
   }
   XCloseDisplay(d);
 
-  const std::vector<Shot> shots = camera.finish();
   for (std::size_t i = 0; i < shots.size() && !shotDir.empty(); ++i) {
     const Shot& s = shots[i];
     if (s.rgb.empty()) continue;  // the window had gone
