@@ -179,34 +179,32 @@ QWidget& QtHost::window() const { return *window_; }
 
 bool QtHost::catchUp() {
   if (!runtime_ || ended_) return false;
-  if (playing_) playDue();
-  logical_->catchUp(now(), hold());
+  const bool outer = !catchingUp_;
+  catchingUp_ = true;
+  // Up to the hold; there, what it waits for runs, and may move the hold on.
+  while (hold_ && !hold_->arrived && !ended_) {
+    const std::int64_t t = hold_->t;
+    logical_->catchUp(now(), t);
+    if (runtime_->now() < t) break;  // not due yet (or a stall was just taken out)
+    hold_->arrived = true;
+    if (hold_->reached) std::function<void()>(hold_->reached)();
+  }
+  if (!ended_) logical_->catchUp(now(), hold_ ? std::optional(hold_->t) : std::nullopt);
+  if (outer) catchingUp_ = false;
   return !ended_;
 }
 
-std::optional<std::int64_t> QtHost::hold() const {
-  if (!playing_) return std::nullopt;
-  return script_.empty() ? scriptEnd_ : script_.front().t;
+void QtHost::holdTimeAt(std::int64_t t, std::function<void()> reached) {
+  hold_ = Hold{t, std::move(reached)};
+  if (!catchingUp_) tick();
 }
 
-void QtHost::playDue() {
-  while (!script_.empty() && !ended_) {
-    const std::int64_t t = script_.front().t;
-    logical_->catchUp(now(), t);
-    if (runtime_->now() < t) return;  // not due yet (or a stall was just taken out)
-    ScriptedInput next = std::move(script_.front());
-    script_.pop_front();
-    next.deliver(*runtime_);
-  }
+void QtHost::releaseTime() {
+  hold_.reset();
+  if (!catchingUp_) tick();
 }
 
-void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
-  script_.assign(std::make_move_iterator(inputs.begin()), std::make_move_iterator(inputs.end()));
-  scriptEnd_ = std::max(end, script_.empty() ? end : script_.back().t);
-  playing_ = true;
-  catchUp();
-  schedule();
-}
+void QtHost::takeUserInput(bool take) { userInput_ = take; }
 
 void QtHost::schedule() {
   if (!runtime_ || ended_) {
@@ -214,13 +212,13 @@ void QtHost::schedule() {
     return;
   }
   std::optional<std::int64_t> wake = logical_->nextWake();
-  if (const auto h = hold()) {
-    // A scenario plays: wake for a tick before its next input, else for that input; at
-    // its end, for nothing more.
+  if (hold_) {
+    // Time is held: wake for a tick before the hold, else for the hold itself until it
+    // has been reached; after that, for nothing more.
     const auto due = runtime_->nextDeadline();
     std::optional<std::int64_t> at;
-    if (due && *due <= *h) at = due;
-    if (!script_.empty() && !at) at = h;
+    if (due && *due <= hold_->t) at = due;
+    if (!hold_->arrived && !at) at = hold_->t;
     wake = at ? std::optional(logical_->realTime(*at)) : std::nullopt;
   }
   if (!wake) {
@@ -246,7 +244,7 @@ int twipOf(int pixel) { return pixel * kTwipsPerPixel + kTwipsPerPixel / 2; }
 }  // namespace
 
 void QtHost::mouseMoved(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) return;  // input is played into the window in place of the user's
   if (!catchUp()) return;
   runtime_->mouseMove(twipOf(x), twipOf(y));
   schedule();
@@ -259,7 +257,7 @@ void QtHost::cursorAt(int x, int y) {
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) return;  // input is played into the window in place of the user's
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mousePress();
@@ -267,7 +265,7 @@ void QtHost::mousePressed(int x, int y) {
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) return;  // input is played into the window in place of the user's
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mouseRelease();
@@ -275,7 +273,7 @@ void QtHost::mouseReleased(int x, int y) {
 }
 
 void QtHost::mouseLeft() {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) return;  // input is played into the window in place of the user's
   if (!catchUp()) return;
   runtime_->mouseLeave();
   schedule();
@@ -303,7 +301,7 @@ void QtHost::resizedByUser(int width, int height) {
     width = size.width();
     height = size.height();
   }
-  if (playing_) return;  // a scenario plays: its sizes, not the user's
+  if (!userInput_) return;  // input is played into the window: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
   if (size == clientPixels(*form_)) {
     refusedSize_ = QSize();
