@@ -73,6 +73,8 @@ for screen in title howto course game_over clear; do
   rc=$?
   gpid=""
   [[ $rc == 0 ]] || fail "$screen: exit status $rc, want 0; stderr: $(cat "$work/game.err")"
-  [[ -s $work/game.err ]] && fail "$screen: the game wrote to stderr: $(head -c 500 "$work/game.err")"
+  # A won run is kept as the best, and the game says so in one line: the only word allowed.
+  grep -v '^sorori-maze: a new best run: ' "$work/game.err" >"$work/game.err.other" || true
+  [[ -s $work/game.err.other ]] && fail "$screen: the game wrote to stderr: $(head -c 500 "$work/game.err")"
   echo "$screen: the window destroyed from outside ends the program with status 0"
 done

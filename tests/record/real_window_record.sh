@@ -65,7 +65,8 @@ expect_exit "$gpid" 0 "the recorded game"
 gpid=""
 [[ -s $work/win.scn ]] || fail "no recording"
 ls "$work"/win.scn.part-* >/dev/null 2>&1 && fail "a temporary file is left"
-[[ -z $(cat "$work/game.err") ]] || fail "the game said: $(cat "$work/game.err")"
+# The won run is kept as the best, and the game says so in one line: the only word allowed.
+[[ -z $(grep -v '^sorori-maze: a new best run: ' "$work/game.err") ]] || fail "the game said: $(cat "$work/game.err")"
 head -n1 "$work/win.scn" | grep -q '^# ソロリメイズ recording: sorori-maze [0-9.]*, 20[0-9-]*T' ||
   fail "header: $(head -n1 "$work/win.scn")"
 tail -n1 "$work/win.scn" | grep -qx close || fail "the recording does not end with the close"
