@@ -31,7 +31,13 @@ void WindowReplay::holdForNext() {
     if (report_) report_(*why + "; the replay stops here");
     end = runtime_.now();
   }
-  host_.holdTimeAt(std::max(end, runtime_.now()));
+  host_.holdTimeAt(std::max(end, runtime_.now()), [this] { handOver(); });
+}
+
+void WindowReplay::handOver() {
+  pointer_.hide();
+  host_.releaseTime();
+  host_.takeUserInput(true);
 }
 
 void WindowReplay::deliver() {

@@ -15,11 +15,13 @@ namespace sorori {
 // its program time exactly, after every tick due by then, with real time between, read
 // from the file as it comes; a drawn pointer follows the scenario's cursor. The window's
 // own mouse and size reports are ignored meanwhile (its close command still closes).
-// Time stands still at the scenario's end: the window then shows that state until it is
-// closed.
+// Once the scenario is over (its last input, and any wait after it), the clock runs on
+// and the player's own mouse takes over: the drawn pointer goes, and the game's cursor is
+// where the player's pointer is.
 class WindowReplay {
  public:
-  // Lines for the player (the file changed on disk while it played) go to `report`.
+  // Lines for the player (the file changed on disk while it played; the replay then ends
+  // there) go to `report`.
   using Report = std::function<void(const std::string& line)>;
   // Plays `file` from now on; `runtime` is the one `host` drives.
   WindowReplay(rt::qt::QtHost& host, rt::Runtime& runtime, ReplayFile file, Report report);
@@ -33,6 +35,8 @@ class WindowReplay {
   void holdForNext();
   // Time stands at the next input's time: it runs.
   void deliver();
+  // The scenario is over: the player takes over.
+  void handOver();
 
   rt::qt::QtHost& host_;
   rt::Runtime& runtime_;

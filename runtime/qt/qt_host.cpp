@@ -23,6 +23,7 @@
 #include "runtime/qt/destroyed_window_watch.h"
 #include "runtime/qt/pixel_grid.h"
 #include "runtime/qt/renderer.h"
+#include "runtime/qt/test_seam.h"
 #include "runtime/qt/window_system.h"
 
 namespace rt::qt {
@@ -204,7 +205,19 @@ void QtHost::releaseTime() {
   if (!catchingUp_) tick();
 }
 
-void QtHost::takeUserInput(bool take) { userInput_ = take; }
+void QtHost::takeUserInput(bool take) {
+  if (take == userInput_) return;
+  userInput_ = take;
+  if (!take) return;
+  if (!catchingUp_ && !catchUp()) return;
+  // The runtime's cursor was the played one: it is the user's pointer from now on.
+  if (userPointer_) {
+    cursorAt(userPointer_->x(), userPointer_->y());
+  } else if (runtime_->cursorInside()) {
+    runtime_->mouseLeave();
+  }
+  if (!catchingUp_) schedule();
+}
 
 void QtHost::schedule() {
   if (!runtime_ || ended_) {
@@ -234,6 +247,8 @@ void QtHost::tick() {
   schedule();
 }
 
+void QtHostSeam::wake(QtHost& host) { host.tick(); }
+
 // ---------------------------------------------------------------- input
 
 namespace {
@@ -244,7 +259,11 @@ int twipOf(int pixel) { return pixel * kTwipsPerPixel + kTwipsPerPixel / 2; }
 }  // namespace
 
 void QtHost::mouseMoved(int x, int y) {
-  if (!userInput_) return;  // input is played into the window in place of the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   runtime_->mouseMove(twipOf(x), twipOf(y));
   schedule();
@@ -257,7 +276,11 @@ void QtHost::cursorAt(int x, int y) {
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (!userInput_) return;  // input is played into the window in place of the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mousePress();
@@ -265,7 +288,11 @@ void QtHost::mousePressed(int x, int y) {
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (!userInput_) return;  // input is played into the window in place of the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   cursorAt(x, y);
   runtime_->mouseRelease();
@@ -273,7 +300,11 @@ void QtHost::mouseReleased(int x, int y) {
 }
 
 void QtHost::mouseLeft() {
-  if (!userInput_) return;  // input is played into the window in place of the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_.reset();
+    return;
+  }
   if (!catchUp()) return;
   runtime_->mouseLeave();
   schedule();

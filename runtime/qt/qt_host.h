@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPoint>
 #include <QRegion>
 #include <QSize>
 #include <QTimer>
@@ -98,12 +99,14 @@ class QtHost : public Host {
   // Logical time runs free again.
   void releaseTime();
   // Whether the window's own mouse and size reports go to the runtime: they do until told
-  // otherwise. Its close command always does.
+  // otherwise. Its close command always does. When they go again, the runtime's cursor is
+  // the user's pointer from then on: where it is in the window, or outside.
   void takeUserInput(bool take);
 
  private:
   class Window;
   friend class Window;
+  friend struct QtHostSeam;
 
   // Input from the window, in logical pixels.
   void mouseMoved(int x, int y);
@@ -165,6 +168,9 @@ class QtHost : public Host {
   std::optional<Hold> hold_;
   bool catchingUp_ = false;
   bool userInput_ = true;  // the window's mouse and size reports reach the runtime
+  // Where the user's pointer is in the window (logical pixels), as its reports tell
+  // while they are ignored; none: outside, or not known to be inside.
+  std::optional<QPoint> userPointer_;
 };
 
 }  // namespace rt::qt
