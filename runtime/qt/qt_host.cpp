@@ -481,11 +481,13 @@ constexpr std::int64_t kFrameEarlyNs = 4 * kNsPerMs;
 
 }  // namespace
 
-QRegion QtHost::pendingDamage() const {
-  QRegion region = requested_;
-  for (const QRect& r : damage_) region += r;
+QRegion QtHostSeam::pendingDamage(const QtHost& host) {
+  QRegion region = host.requested_;
+  for (const QRect& r : host.damage_) region += r;
   return region;
 }
+
+std::int64_t QtHostSeam::framesPresented(const QtHost& host) { return host.frames_; }
 
 void QtHost::damageWindow(const QRect& pixels) {
   // A moving control reports its old place, and its new one for each property that

@@ -68,11 +68,6 @@ class QtHost : public Host {
   // that large, so its memory stays within a few times the design size's.
   QSize sizeBound() const;
 
-  // Window area (logical pixels) asked to repaint since the window last painted.
-  QRegion pendingDamage() const;
-  // Paints the window has asked for since attach(): at most one per frame.
-  std::int64_t framesPresented() const { return frames_; }
-
   // While timers run, the window presents what their ticks change at most once per frame
   // of this many milliseconds, the period every motion steps at: ticks of timers started
   // at different moments within one frame go out as one paint. What an input changes, and
@@ -96,7 +91,8 @@ class QtHost : public Host {
   // passes between as it would for the user's input; a stall is a pause as always. With
   // no `reached`, time just stands at `t`.
   void holdTimeAt(std::int64_t t, std::function<void()> reached = {});
-  // Logical time runs free again.
+  // Logical time runs free again, from where it stood (a long hold is taken out as a
+  // stall is).
   void releaseTime();
   // Whether the window's own mouse and size reports go to the runtime: they do until told
   // otherwise. Its close command always does. When they go again, the runtime's cursor is
