@@ -44,6 +44,9 @@ count() { convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$
 
 # The title at once, then START clicked after 3 s: the course.
 printf 'wait 3000\nclick 4500 3930\nwait 60000\n' >"$work/start.scn"
+# Under LeakSanitizer, the full unwinder: what Qt's Wayland integration leaves held at exit is
+# only known by its library through it (the suppressions name them).
+[[ -n ${LSAN_OPTIONS:-} ]] && export LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0"
 # The headless compositor has no input devices: the game plays the scenario itself.
 QT_QPA_PLATFORM=wayland "$game" --replay "$work/start.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
