@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,26 +133,31 @@ std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* op
   std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
 }
 
+// The one line of a check of `file` that takes long (hours of waits run on the driver).
+std::function<void()> stillReading(const std::string& file) {
+  return [name = sorori::scenario::shownName(file)] {
+    std::fprintf(stderr, "sorori-maze: still reading %s: it is checked to its end before it plays\n", name.c_str());
+  };
+}
+
 // The scenario of --replay, read and tried before any window opens; a file the driver
 // refuses is refused here with the driver's line. A long check says that it goes on.
 std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl) {
   if (!cl.has("replay")) return std::nullopt;
   const std::optional<std::string> file = runFile(cl, "replay");
   if (!file) return std::nullopt;
-  const std::string name = sorori::scenario::shownName(*file);
-  auto opened = sorori::ReplayFile::open(*file, [&name] {
-    std::fprintf(stderr, "sorori-maze: still reading %s: a replay is checked to its end before it plays\n", name.c_str());
-  });
+  auto opened = sorori::ReplayFile::open(*file, stillReading(*file));
   if (auto* why = std::get_if<std::string>(&opened)) refuse(*why);
   return std::get<sorori::ReplayFile>(std::move(opened));
 }
 
-// The run of --ghost, read, tried and followed to its S mark before any window opens.
+// The run of --ghost, read, tried and followed to its S mark before any window opens; a
+// long check says that it goes on.
 std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
   if (!cl.has("ghost")) return std::nullopt;
   const std::optional<std::string> file = runFile(cl, "ghost");
   if (!file) return std::nullopt;
-  auto loaded = sorori::loadReplay(*file);
+  auto loaded = sorori::loadReplay(*file, stillReading(*file));
   if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
   auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
   if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shownName(*file) + ": " + *why);

@@ -62,10 +62,14 @@ class LateWord {
  public:
   LateWord(std::chrono::milliseconds after, const std::function<void()>& say) {
     if (!say) return;
-    thread_ = std::thread([this, after, say] {
-      std::unique_lock lock(mutex_);
-      if (!done_changed_.wait_for(lock, after, [this] { return done_; })) say();
-    });
+    try {
+      thread_ = std::thread([this, after, say] {
+        std::unique_lock lock(mutex_);
+        if (!done_changed_.wait_for(lock, after, [this] { return done_; })) say();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the check goes on without the word.
+    }
   }
   ~LateWord() {
     {
@@ -189,8 +193,8 @@ ReplayScript timeline(const std::vector<scenario::Command>& commands) {
   return script;
 }
 
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path) {
-  auto opened = ReplayFile::open(path);
+std::variant<ReplayScript, std::string> loadReplay(const std::string& path, const std::function<void()>& stillReading) {
+  auto opened = ReplayFile::open(path, stillReading);
   if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
   const ReplayFile& file = std::get<ReplayFile>(opened);
   ReplayScript script;

@@ -86,8 +86,10 @@ struct ReplayScript {
   std::int64_t end = 0;  // the program time at the end of the scenario
 };
 
-// Reads the scenario at `path` whole, checked as ReplayFile::open checks it.
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path);
+// Reads the scenario at `path` whole, checked as ReplayFile::open checks it (and saying so
+// through `stillReading` when that takes long).
+std::variant<ReplayScript, std::string> loadReplay(const std::string& path,
+                                                   const std::function<void()>& stillReading = {});
 
 // The timeline of an already read scenario, from program time 0.
 ReplayScript timeline(const std::vector<scenario::Command>& commands);

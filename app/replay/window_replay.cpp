@@ -17,6 +17,10 @@ WindowReplay::WindowReplay(rt::qt::QtHost& host, rt::Runtime& runtime, ReplayFil
   holdForNext();
 }
 
+WindowReplay::~WindowReplay() {
+  if (!over_) host_.releaseTime();
+}
+
 void WindowReplay::holdForNext() {
   auto next = steps_.next();
   if (auto* step = std::get_if<ReplayStep>(&next)) {
@@ -35,6 +39,7 @@ void WindowReplay::holdForNext() {
 }
 
 void WindowReplay::handOver() {
+  over_ = true;
   pointer_.hide();
   host_.releaseTime();
   host_.takeUserInput(true);

@@ -25,6 +25,9 @@ class WindowReplay {
   using Report = std::function<void(const std::string& line)>;
   // Plays `file` from now on; `runtime` is the one `host` drives.
   WindowReplay(rt::qt::QtHost& host, rt::Runtime& runtime, ReplayFile file, Report report);
+  // Gone before its end, it lets go of the host's clock (the window's own mouse stays
+  // ignored: nothing plays, nothing is taken).
+  ~WindowReplay();
   WindowReplay(const WindowReplay&) = delete;
   WindowReplay& operator=(const WindowReplay&) = delete;
 
@@ -45,6 +48,7 @@ class WindowReplay {
   std::optional<ReplayStep> next_;
   ReplayPointer pointer_;
   Report report_;
+  bool over_ = false;  // handed over
 };
 
 }  // namespace sorori

@@ -202,13 +202,20 @@ void QtHost::holdTimeAt(std::int64_t t, std::function<void()> reached) {
 
 void QtHost::releaseTime() {
   hold_.reset();
-  if (!catchingUp_) tick();
+  if (!catchingUp_) schedule();
 }
 
 void QtHost::takeUserInput(bool take) {
   if (take == userInput_) return;
   userInput_ = take;
-  if (!take) return;
+  if (!take) {
+    // Until the window reports otherwise, the user's pointer is where the cursor was.
+    userPointer_.reset();
+    if (runtime_ && runtime_->cursorInside()) {
+      userPointer_ = QPoint(runtime_->cursorX() / kTwipsPerPixel, runtime_->cursorY() / kTwipsPerPixel);
+    }
+    return;
+  }
   if (!catchingUp_ && !catchUp()) return;
   // The runtime's cursor was the played one: it is the user's pointer from now on.
   if (userPointer_) {
