@@ -15,6 +15,7 @@
 #include "app/driver/script_driver.h"
 #include "app/runs/replay_file.h"
 #include "script/reader.h"
+#include "script/text.h"
 
 namespace sorori {
 namespace {
@@ -90,7 +91,8 @@ TEST(ReplayFile, PlaysEveryStoredScenarioAsItsTimeline) {
 }
 
 // A file the driver refuses is refused with the driver's own line, the first fault in the
-// file's order, be it in a line or in what the program does.
+// file's order, be it in a line or in what the program does; a run read from memory (the
+// page's) the same way.
 TEST(ReplayFile, RefusesWhatTheDriverRefusesWithItsLine) {
   const Scratch scratch;
   const std::string longLine(scenario::kMaxLineBytes + 10, 'w');
@@ -114,6 +116,10 @@ TEST(ReplayFile, RefusesWhatTheDriverRefusesWithItsLine) {
     const std::string want = driverSays(path);
     ASSERT_NE(want, "");
     EXPECT_EQ(std::get<std::string>(opened), want);
+    std::istringstream held(c.text);
+    auto read = readReplay(held, scenario::shownName(path));
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read), want);
   }
 }
 
