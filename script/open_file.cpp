@@ -19,7 +19,7 @@ std::string fileKind(mode_t mode) {
   return "not a regular file";
 }
 
-int openFileForReading(const char* path, std::string& why) {
+int openFileForReading(const char* path, std::string& why, StandardInput stdinOffered) {
   // Without O_NONBLOCK the open of a FIFO waits until some program opens it for writing.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
@@ -33,7 +33,8 @@ int openFileForReading(const char* path, std::string& why) {
     return -1;
   }
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    why = fileKind(st.st_mode) + ", not a regular file (a stream is read from standard input: -)";
+    why = fileKind(st.st_mode) + ", not a regular file";
+    if (stdinOffered == StandardInput::Offered) why += " (a stream is read from standard input: -)";
     ::close(fd);
     return -1;
   }

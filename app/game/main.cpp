@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@
 #include "app/game/outside_endings.h"
 #include "app/program.h"
 #include "app/record/recorder.h"
-#include "app/replay/replay_pointer.h"
-#include "app/runs/replay_script.h"
+#include "app/replay/window_replay.h"
+#include "app/runs/replay_file.h"
 #include "runtime/qt/clock_beacon.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
@@ -133,46 +134,35 @@ std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* op
   std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
 }
 
+// The one line of a check of `file` that takes long (hours of waits run on the driver).
+std::function<void()> stillReading(const std::string& file) {
+  return [name = sorori::scenario::shownName(file)] {
+    std::fprintf(stderr, "sorori-maze: still reading %s: it is checked to its end before it plays\n", name.c_str());
+  };
+}
+
 // The scenario of --replay, read and tried before any window opens; a file the driver
-// refuses is refused here with the driver's line.
-std::optional<sorori::ReplayScript> replayScript(const sorori::CommandLine& cl) {
+// refuses is refused here with the driver's line. A long check says that it goes on.
+std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl) {
   if (!cl.has("replay")) return std::nullopt;
   const std::optional<std::string> file = runFile(cl, "replay");
   if (!file) return std::nullopt;
-  auto loaded = sorori::loadReplay(*file);
-  if (auto* why = std::get_if<std::string>(&loaded)) {
-    std::fprintf(stderr, "sorori-maze: %s\n", why->c_str());
-    std::exit(2);
-  }
-  return std::get<sorori::ReplayScript>(std::move(loaded));
+  auto opened = sorori::ReplayFile::open(*file, stillReading(*file));
+  if (auto* why = std::get_if<std::string>(&opened)) refuse(*why);
+  return std::get<sorori::ReplayFile>(std::move(opened));
 }
 
-// The run of --ghost, read, tried and followed to its S mark before any window opens.
+// The run of --ghost, read, tried and followed to its S mark before any window opens; a
+// long check says that it goes on.
 std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
   if (!cl.has("ghost")) return std::nullopt;
   const std::optional<std::string> file = runFile(cl, "ghost");
   if (!file) return std::nullopt;
-  auto loaded = sorori::loadReplay(*file);
+  auto loaded = sorori::loadReplay(*file, stillReading(*file));
   if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
   auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
   if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
   return std::get<sorori::GhostTrack>(std::move(track));
-}
-
-// Each step of the scenario as an input for the window host; the drawn pointer follows
-// the scenario's cursor.
-std::vector<rt::qt::QtHost::ScriptedInput> scriptedInputs(const sorori::ReplayScript& script,
-                                                          sorori::ReplayPointer& pointer) {
-  using sorori::scenario::Verb;
-  std::vector<rt::qt::QtHost::ScriptedInput> inputs;
-  for (const sorori::ReplayScript::Step& step : script.steps) {
-    inputs.push_back({step.t, [c = step.command, &pointer](rt::Runtime& runtime) {
-                        if (c.verb == Verb::Move || c.verb == Verb::Click) pointer.moveTo(c.x, c.y);
-                        // Steps are inputs only: the host holds the clock at each step's time.
-                        sorori::scenario::carryOut(runtime, c);
-                      }});
-  }
-  return inputs;
 }
 
 // The game's exit status when a recording was asked for and could not be written in full.
@@ -222,7 +212,7 @@ int main(int argc, char** argv) {
   understood(commandLine);
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
-  const std::optional<sorori::ReplayScript> replay = replayScript(commandLine);
+  std::optional<sorori::ReplayFile> replay = replayFile(commandLine);
   std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
   if (!displayNamed) noDisplay();
   if (!app) {
@@ -279,10 +269,10 @@ int main(int argc, char** argv) {
                   const std::string where = recordedIn();
                   std::fprintf(stderr, "sorori-maze: the connection to the display was lost%s\n", where.c_str());
                 });
-  std::optional<sorori::ReplayPointer> pointer;
+  std::optional<sorori::WindowReplay> replaying;
   if (replay) {
-    pointer.emplace(host.window());
-    host.play(scriptedInputs(*replay, *pointer), replay->end);
+    replaying.emplace(host, program.runtime(), std::move(*replay),
+                      [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
   const int status = endings.signal() ? 0 : host.exec();
   if (const std::optional<int> signal = endings.signal()) {

@@ -1,55 +1,55 @@
 #include "app/runs/replay_script.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <istream>
 
 #include "app/driver/script_driver.h"
-#include "script/fd_streams.h"
 #include "script/reader.h"
-#include "script/text.h"
 
 namespace sorori {
+
+bool advancesTime(const scenario::Command& c) {
+  return c.verb == scenario::Verb::Tick || c.verb == scenario::Verb::Wait;
+}
+
+std::variant<std::int64_t, std::string> checkReplay(std::istream& in, const std::string& source,
+                                                    const std::function<void(const ReplayStep&)>& step) {
+  scenario::Reader reader(in, source);
+  ScriptDriver driver;
+  std::int64_t t = 0;
+  for (;;) {
+    auto next = reader.next();
+    if (const auto* f = std::get_if<scenario::Fault>(&next)) return f->describe();
+    if (std::holds_alternative<std::monostate>(next)) return t;
+    const scenario::Command& c = std::get<scenario::Command>(next);
+    if (auto f = driver.run(c)) return f->describe();
+    if (advancesTime(c)) {
+      t += c.spanMs();
+    } else if (c.verb != scenario::Verb::Dump && step) {
+      step(ReplayStep{t, c});
+    }
+  }
+}
+
+std::variant<ReplayScript, std::string> readReplay(std::istream& in, const std::string& source) {
+  ReplayScript script;
+  auto checked = checkReplay(in, source, [&script](const ReplayStep& s) { script.steps.push_back(s); });
+  if (auto* why = std::get_if<std::string>(&checked)) return std::move(*why);
+  script.end = std::get<std::int64_t>(checked);
+  return script;
+}
 
 ReplayScript timeline(const std::vector<scenario::Command>& commands) {
   ReplayScript script;
   std::int64_t t = 0;
   for (const scenario::Command& c : commands) {
-    switch (c.verb) {
-      case scenario::Verb::Tick:
-      case scenario::Verb::Wait: t += c.spanMs(); break;
-      case scenario::Verb::Dump: break;
-      default: script.steps.push_back({t, c});
+    if (advancesTime(c)) {
+      t += c.spanMs();
+    } else if (c.verb != scenario::Verb::Dump) {
+      script.steps.push_back({t, c});
     }
   }
   script.end = t;
   return script;
-}
-
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path) {
-  const std::string source = scenario::shownName(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open " + source + ": " + std::strerror(errno);
-  FdInput buf(fd);
-  std::istream in(&buf);
-  auto read = readReplay(in, source);
-  ::close(fd);
-  return read;
-}
-
-std::variant<ReplayScript, std::string> readReplay(std::istream& in, const std::string& source) {
-  auto read = scenario::readScript(in, source);
-  if (const auto* f = std::get_if<scenario::Fault>(&read)) return f->describe();
-  const auto& commands = std::get<std::vector<scenario::Command>>(read);
-  // What the driver refuses only as it runs (a command after the program has ended).
-  ScriptDriver driver;
-  for (const scenario::Command& c : commands) {
-    if (auto f = driver.run(c)) return f->describe();
-  }
-  return timeline(commands);
 }
 
 }  // namespace sorori

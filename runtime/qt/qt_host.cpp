@@ -23,12 +23,16 @@
 #include "runtime/qt/destroyed_window_watch.h"
 #include "runtime/draw/pixel_grid.h"
 #include "runtime/qt/renderer.h"
+#include "runtime/qt/test_seam.h"
 #include "runtime/qt/window_system.h"
 
 namespace rt::qt {
 
 namespace {
 
+// The twip a logical pixel stands for in hit-testing, by the pixel rule the renderer
+// draws by: a pixel is drawn as part of a control exactly when this twip lies inside it.
+int twipOf(int pixel) { return draw::twipOfDesignPixel(pixel); }
 
 QSize clientPixels(const Form& form) {
   return pixelRect({0, 0, form.clientWidth(), form.clientHeight()}).size();
@@ -178,32 +182,50 @@ QWidget& QtHost::window() const { return *window_; }
 
 bool QtHost::catchUp() {
   if (!runtime() || ended()) return false;
-  if (playing_) playDue();
-  return HostCore::catchUp(now(), hold());
-}
-
-std::optional<std::int64_t> QtHost::hold() const {
-  if (!playing_) return std::nullopt;
-  return script_.empty() ? scriptEnd_ : script_.front().t;
-}
-
-void QtHost::playDue() {
-  while (!script_.empty() && !ended()) {
-    const std::int64_t t = script_.front().t;
-    clock()->catchUp(now(), t);
-    if (runtime()->now() < t) return;  // not due yet (or a stall was just taken out)
-    ScriptedInput next = std::move(script_.front());
-    script_.pop_front();
-    next.deliver(*runtime());
+  const bool outer = !catchingUp_;
+  catchingUp_ = true;
+  // Up to the hold; there, what it waits for runs, and may move the hold on.
+  while (hold_ && !hold_->arrived) {
+    const std::int64_t t = hold_->t;
+    if (!HostCore::catchUp(now(), t)) break;
+    if (runtime()->now() < t) break;  // not due yet (or a stall was just taken out)
+    hold_->arrived = true;
+    if (hold_->reached) std::function<void()>(hold_->reached)();
   }
+  const bool going = HostCore::catchUp(now(), hold_ ? std::optional(hold_->t) : std::nullopt);
+  if (outer) catchingUp_ = false;
+  return going;
 }
 
-void QtHost::play(std::vector<ScriptedInput> inputs, std::int64_t end) {
-  script_.assign(std::make_move_iterator(inputs.begin()), std::make_move_iterator(inputs.end()));
-  scriptEnd_ = std::max(end, script_.empty() ? end : script_.back().t);
-  playing_ = true;
-  catchUp();
-  schedule();
+void QtHost::holdTimeAt(std::int64_t t, std::function<void()> reached) {
+  hold_ = Hold{t, std::move(reached)};
+  if (!catchingUp_) tick();
+}
+
+void QtHost::releaseTime() {
+  hold_.reset();
+  if (!catchingUp_) schedule();
+}
+
+void QtHost::takeUserInput(bool take) {
+  if (take == userInput_) return;
+  userInput_ = take;
+  if (!take) {
+    // Until the window reports otherwise, the user's pointer is where the cursor was.
+    userPointer_.reset();
+    if (runtime() && runtime()->cursorInside()) {
+      userPointer_ = QPoint(runtime()->cursorX() / kTwipsPerPixel, runtime()->cursorY() / kTwipsPerPixel);
+    }
+    return;
+  }
+  if (!catchingUp_ && !catchUp()) return;
+  // The runtime's cursor was the played one: it is the user's pointer from now on.
+  if (userPointer_) {
+    move(twipOf(userPointer_->x()), twipOf(userPointer_->y()));
+  } else if (runtime()->cursorInside()) {
+    leave();
+  }
+  if (!catchingUp_) schedule();
 }
 
 void QtHost::schedule() {
@@ -212,13 +234,13 @@ void QtHost::schedule() {
     return;
   }
   std::optional<std::int64_t> wake = clock()->nextWake();
-  if (const auto h = hold()) {
-    // A scenario plays: wake for a tick before its next input, else for that input; at
-    // its end, for nothing more.
+  if (hold_) {
+    // Time is held: wake for a tick before the hold, else for the hold itself until it
+    // has been reached; after that, for nothing more.
     const auto due = runtime()->nextDeadline();
     std::optional<std::int64_t> at;
-    if (due && *due <= *h) at = due;
-    if (!script_.empty() && !at) at = h;
+    if (due && *due <= hold_->t) at = due;
+    if (!hold_->arrived && !at) at = hold_->t;
     wake = at ? std::optional(clock()->realTime(*at)) : std::nullopt;
   }
   if (!wake) {
@@ -234,37 +256,50 @@ void QtHost::tick() {
   schedule();
 }
 
+void QtHostSeam::wake(QtHost& host) { host.tick(); }
+
 // ---------------------------------------------------------------- input
 
-namespace {
-// The twip a logical pixel stands for in hit-testing, by the pixel rule the renderer
-// draws by: a pixel is drawn as part of a control exactly when this twip lies inside it.
-int twipOf(int pixel) { return draw::twipOfDesignPixel(pixel); }
-}  // namespace
 
 void QtHost::mouseMoved(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   move(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   press(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_ = QPoint(x, y);
+    return;
+  }
   if (!catchUp()) return;
   release(twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
-  if (playing_) return;  // the scenario's pointer, not the user's
+  if (!userInput_) {
+    // Input is played into the window in place of the user's: only where the pointer is counts.
+    userPointer_.reset();
+    return;
+  }
   if (!catchUp()) return;
   leave();
   schedule();
@@ -292,7 +327,7 @@ void QtHost::resizedByUser(int width, int height) {
     width = size.width();
     height = size.height();
   }
-  if (playing_) return;  // a scenario plays: its sizes, not the user's
+  if (!userInput_) return;  // input is played into the window: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
   if (size == clientPixels(*form())) {
     refusedSize_ = QSize();
@@ -423,11 +458,13 @@ constexpr std::int64_t kFrameEarlyNs = 4 * kNsPerMs;
 
 }  // namespace
 
-QRegion QtHost::pendingDamage() const {
-  QRegion region = requested_;
-  for (const QRect& r : damage_) region += r;
+QRegion QtHostSeam::pendingDamage(const QtHost& host) {
+  QRegion region = host.requested_;
+  for (const QRect& r : host.damage_) region += r;
   return region;
 }
+
+std::int64_t QtHostSeam::framesPresented(const QtHost& host) { return host.frames_; }
 
 void QtHost::damageWindow(const QRect& pixels) {
   // A moving control reports its old place, and its new one for each property that

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <QPoint>
 #include <QRegion>
 #include <QSize>
 #include <QTimer>
@@ -63,33 +63,33 @@ class QtHost : public HostCore {
   // that large, so its memory stays within a few times the design size's.
   QSize sizeBound() const;
 
-  // Window area (logical pixels) asked to repaint since the window last painted.
-  QRegion pendingDamage() const;
-  // Paints the window has asked for since attach(): at most one per frame.
-  std::int64_t framesPresented() const { return frames_; }
-
   // While timers run, the window presents what their ticks change at most once per frame
   // of this many milliseconds, the period every motion steps at: ticks of timers started
   // at different moments within one frame go out as one paint. What an input changes, and
   // any change at rest, goes out at once.
   static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
 
-  // One input of a scenario played into the window: it runs at logical time `t`.
-  struct ScriptedInput {
-    std::int64_t t;
-    std::function<void(Runtime&)> deliver;
-  };
-  // Plays `inputs` (in time order) into the window in place of the user's: each runs at
-  // its logical time exactly, after every tick due by then, with real time between, and
-  // the window's own mouse and size reports are ignored from now on (its close command
-  // still closes). Time stands still at `end` (no earlier than the last input): the
-  // window then shows that state until it is closed.
-  void play(std::vector<ScriptedInput> inputs, std::int64_t end);
-  bool playing() const { return playing_; }
+  // For input played into the window in place of the user's (a scenario): the window
+  // only keeps time for it, and the player hands the runtime its input.
+  //
+  // Logical time goes no further than `t` until the hold is moved or released; once it
+  // stands at `t`, with every tick due by then fired at its own time, `reached` runs (once):
+  // the moment to hand the runtime what is due at `t` and move the hold on. Real time
+  // passes between as it would for the user's input; a stall is a pause as always. With
+  // no `reached`, time just stands at `t`.
+  void holdTimeAt(std::int64_t t, std::function<void()> reached = {});
+  // Logical time runs free again, from where it stood (a long hold is taken out as a
+  // stall is).
+  void releaseTime();
+  // Whether the window's own mouse and size reports go to the runtime: they do until told
+  // otherwise. Its close command always does. When they go again, the runtime's cursor is
+  // the user's pointer from then on: where it is in the window, or outside.
+  void takeUserInput(bool take);
 
  private:
   class Window;
   friend class Window;
+  friend struct QtHostSeam;
 
   // Input from the window, in logical pixels.
   void mouseMoved(int x, int y);
@@ -142,13 +142,18 @@ class QtHost : public HostCore {
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   Picture windowIcon_;  // the icon the window wears
 
-  // Delivers the scripted inputs whose time has come.
-  void playDue();
-  // While a scenario plays, logical time waits for its next input, and stops at its end.
-  std::optional<std::int64_t> hold() const;
-  std::deque<ScriptedInput> script_;
-  std::int64_t scriptEnd_ = 0;
-  bool playing_ = false;
+  // Where logical time is held, and what runs when it gets there.
+  struct Hold {
+    std::int64_t t = 0;
+    std::function<void()> reached;
+    bool arrived = false;  // `reached` has run
+  };
+  std::optional<Hold> hold_;
+  bool catchingUp_ = false;
+  bool userInput_ = true;  // the window's mouse and size reports reach the runtime
+  // Where the user's pointer is in the window (logical pixels), as its reports tell
+  // while they are ignored; none: outside, or not known to be inside.
+  std::optional<QPoint> userPointer_;
 };
 
 }  // namespace rt::qt

@@ -19,6 +19,7 @@
 #include "frame/screen_flow.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/renderer.h"
+#include "runtime/qt/test_seam.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -314,20 +315,20 @@ class HostLoop : public ::testing::Test {
 
 TEST_F(HostLoop, MovingABlockRepaintsOnlyWhereItWasAndWhereItIs) {
   host.window().repaint();
-  ASSERT_TRUE(host.pendingDamage().isEmpty());
+  ASSERT_TRUE(rt::qt::QtHostSeam::pendingDamage(host).isEmpty());
   rt::Control& gate = form->control("Command1");
   const rt::Rect before = gate.bounds();
   gate.Left = gate.Left + 30;
   const rt::Rect after = gate.bounds();
   const QRegion want = QRegion(rt::qt::damageRect(before)).united(rt::qt::damageRect(after));
-  EXPECT_EQ(host.pendingDamage(), want);
-  EXPECT_FALSE(host.pendingDamage().contains(QPoint(405, 305)));  // the other block
-  EXPECT_LE(host.pendingDamage().boundingRect().width(), 17 + 2 + 4);
+  EXPECT_EQ(rt::qt::QtHostSeam::pendingDamage(host), want);
+  EXPECT_FALSE(rt::qt::QtHostSeam::pendingDamage(host).contains(QPoint(405, 305)));  // the other block
+  EXPECT_LE(rt::qt::QtHostSeam::pendingDamage(host).boundingRect().width(), 17 + 2 + 4);
 
   host.window().repaint();
-  EXPECT_TRUE(host.pendingDamage().isEmpty());
+  EXPECT_TRUE(rt::qt::QtHostSeam::pendingDamage(host).isEmpty());
   form->control("Command2").Visible = false;
-  EXPECT_EQ(host.pendingDamage(), QRegion(rt::qt::damageRect(form->control("Command2").bounds())));
+  EXPECT_EQ(rt::qt::QtHostSeam::pendingDamage(host), QRegion(rt::qt::damageRect(form->control("Command2").bounds())));
 }
 
 // Counts the window's paints and when they came.
@@ -353,7 +354,7 @@ void runEventsFor(qint64 ms) {
 TEST_F(HostLoop, ChangesAtOneMomentGoOutAsOnePaint) {
   runEventsFor(40);
   PaintLog paints(host.window());
-  const std::int64_t framesBefore = host.framesPresented();
+  const std::int64_t framesBefore = rt::qt::QtHostSeam::framesPresented(host);
   // Several controls, several properties, one moment: one paint covers them all.
   rt::Control& gate = form->control("Command1");
   gate.Left = gate.Left + 30;
@@ -361,8 +362,8 @@ TEST_F(HostLoop, ChangesAtOneMomentGoOutAsOnePaint) {
   form->control("Command2").Visible = false;
   runEventsFor(5);
   ASSERT_EQ(paints.at.size(), 1u);
-  EXPECT_TRUE(host.pendingDamage().isEmpty());
-  EXPECT_EQ(host.framesPresented() - framesBefore, 1);
+  EXPECT_TRUE(rt::qt::QtHostSeam::pendingDamage(host).isEmpty());
+  EXPECT_EQ(rt::qt::QtHostSeam::framesPresented(host) - framesBefore, 1);
 }
 
 // A block sliding on a 16 ms timer, and 5 ms after each of its ticks a change from
@@ -405,7 +406,7 @@ TEST(HostFrames, WhileTimersRunTheWindowPaintsAtMostOncePerFrame) {
   ASSERT_GE(ticks, 6);
   EXPECT_LE(static_cast<int>(paints.at.size()), ticks + ticks / 4 + 1);
   EXPECT_GE(static_cast<int>(paints.at.size()), ticks / 2);
-  EXPECT_TRUE(host.pendingDamage().isEmpty());
+  EXPECT_TRUE(rt::qt::QtHostSeam::pendingDamage(host).isEmpty());
   runtime.End();
 }
 

@@ -23,6 +23,7 @@
 // not survive.
 #include "runtime/geometry.h"
 #include "script/fd_streams.h"
+#include "script/open_file.h"
 #include "script/reader.h"
 #include "script/text.h"
 
@@ -302,10 +303,11 @@ int main(int argc, char** argv) {
     std::cerr << "sorori-replay: " << e.what() << "\nusage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
     return 2;
   }
-  const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device is refused at once: opening one that nobody writes would wait for ever.
+  std::string why;
+  const int fd = sorori::openFileForReading(scriptPath.c_str(), why, sorori::StandardInput::NotOffered);
   if (fd < 0) {
-    std::cerr << "sorori-replay: cannot open " << sorori::scenario::shownName(scriptPath) << ": "
-              << std::strerror(errno) << '\n';
+    std::cerr << "sorori-replay: cannot open " << sorori::scenario::shownName(scriptPath) << ": " << why << '\n';
     return 2;
   }
   sorori::FdInput inBuf(fd);

@@ -9,6 +9,8 @@
 // Exit status: 0 every invariant held; 1 one broke; 2 bad usage or an unreadable plan;
 // 3 every invariant held, but the line saying so could not be written.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include <string_view>
 #include <variant>
 
+#include "script/fd_streams.h"
+#include "script/open_file.h"
 #include "script/reader.h"
 #include "script/text.h"
 #include "tools/cli/command_line.h"
@@ -90,9 +94,14 @@ int main(int argc, char** argv) {
 
   std::vector<sorori::storm::Event> plan;
   if (!planPath.empty()) {
-    std::ifstream in(planPath);
-    if (!in) return usage("cannot open the plan " + shownName(planPath));
+    // A FIFO or a device is refused at once: opening one that nobody writes would wait for ever.
+    std::string why;
+    const int fd = sorori::openFileForReading(planPath.c_str(), why, sorori::StandardInput::NotOffered);
+    if (fd < 0) return usage("cannot open the plan " + shownName(planPath) + ": " + why);
+    sorori::FdInput buf(fd);
+    std::istream in(&buf);
     auto read = sorori::scenario::readScript(in, shownName(planPath));
+    ::close(fd);
     if (auto* fault = std::get_if<sorori::scenario::Fault>(&read)) return usage("the plan: " + fault->describe());
     plan = std::get<std::vector<sorori::scenario::Command>>(std::move(read));
   }
