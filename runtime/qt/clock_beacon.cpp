@@ -62,7 +62,7 @@ std::string ClockBeacon::text() const {
   const std::int64_t zero = start_ + host_.paused();
   const std::optional<std::int64_t> next = runtime_.nextDeadline();
   // Damage beyond the window's edge (a control partly off the form) is never painted.
-  const bool drawn = host_.pendingDamage().intersected(window_.rect()).isEmpty();
+  const bool drawn = host_.painted(window_.rect());
   char buf[160];
   std::snprintf(buf, sizeof buf, "1 %lld %lld %lld %d %d %lld %lld %d", static_cast<long long>(zero),
                 static_cast<long long>(runtime_.now()), static_cast<long long>(next ? *next : -1), x_, y_,

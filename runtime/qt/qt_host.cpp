@@ -466,6 +466,11 @@ QRegion QtHostSeam::pendingDamage(const QtHost& host) {
 
 std::int64_t QtHostSeam::framesPresented(const QtHost& host) { return host.frames_; }
 
+bool QtHost::painted(const QRect& area) const {
+  if (requested_.intersects(area)) return false;
+  return std::none_of(damage_.begin(), damage_.end(), [&](const QRect& r) { return r.intersects(area); });
+}
+
 void QtHost::damageWindow(const QRect& pixels) {
   // A moving control reports its old place, and its new one for each property that
   // changed: the same rectangle twice in a row is one.

@@ -68,6 +68,9 @@ class QtHost : public HostCore {
   // at different moments within one frame go out as one paint. What an input changes, and
   // any change at rest, goes out at once.
   static constexpr int kFrameMs = Runtime::kMinimumTimerPeriodMs;
+  // Everything asked to repaint within `area` (logical pixels of the window) has been
+  // painted: what the window shows there is what the runtime has.
+  bool painted(const QRect& area) const;
 
   // For input played into the window in place of the user's (a scenario): the window
   // only keeps time for it, and the player hands the runtime its input.
