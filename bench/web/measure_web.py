@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 from chromium import Chromium  # noqa: E402
 from measure_page import tree_cpu  # noqa: E402
-from page_test import QuietHandler, Session, TICK_MS  # noqa: E402
+from page_test import WINDOW, QuietHandler, Session, TICK_MS  # noqa: E402
 from wake_test import open_counting  # noqa: E402
 
 SECTION = "## The web page"
@@ -64,7 +64,7 @@ def window(browser, seconds):
 
 
 def game_rest(url, seconds, _scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         s = Session(b, None, None)
         open_counting(b, url)
@@ -78,7 +78,7 @@ def game_rest(url, seconds, _scenarios):
 
 
 def game_crosses(url, seconds, scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         s = Session(b, None, None)
         open_counting(b, url)
@@ -100,7 +100,7 @@ def game_crosses(url, seconds, scenarios):
 
 
 def baseline(url, seconds, _scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         open_counting(b, url)
         b.wait_for("performance.getEntriesByName('bench-first-frame').length", what="the baseline page")
@@ -114,7 +114,7 @@ def first_frame(mark):
     """The page's first frame: from the navigation command (the browser's own part of the
     navigation, fetching included) and from the document's time origin, both in ms."""
     def measure(url, _seconds, _scenarios):
-        b = Chromium()
+        b = Chromium(window=WINDOW)
         try:
             targets = b.call("Target.getTargets", session=False)["targetInfos"]
             page = next(t for t in targets if t["type"] == "page")
@@ -272,7 +272,8 @@ def main(argv):
 *Written by `scripts/bench-web` on {date}; do not edit by hand: run the command again.*
 
 The game's page (`build-web/site`) beside plain canvas pages written for the comparison (`bench/web/`), in
-headless {chromium_version()} (`--headless --disable-gpu`, one tab of 760 × 720), in the same run: {o.rounds}
+headless {chromium_version()} (`--headless --disable-gpu`, one tab of {WINDOW[0]} × {WINDOW[1]}, where the game
+stands at scale 1), in the same run: {o.rounds}
 interleaved rounds, a fresh browser for each figure, windows of {o.window:g} s; each figure the median over the
 rounds with the lowest and highest round in brackets. The whole run took {minutes:.1f} minutes; the load average
 of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and {load[1]} when it ended.
