@@ -45,8 +45,15 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # a browser closed while a file was on its way
 
 
+class Handler(QuietHandler):
+    # Each response goes out as it is written, as a web server sends it (Nagle's algorithm
+    # held the body of every larger file back behind the client's delayed acknowledgement
+    # of its headers, some 40 ms a file, which no page meets on a real server).
+    disable_nagle_algorithm = True
+
+
 def serve(directory):
-    server = Server(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+    server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -294,6 +301,8 @@ of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and 
 - **CPU** is the time on a CPU of every process of the browser (`/proc/PID/stat`) per wall second over the
   window. **Timer fires** and **display frames** are the `setTimeout` and `requestAnimationFrame` callbacks
   that ran in the page, counted by a script put in before the page's own.
+- Every page is served from this machine by a server that sends each response as it is written
+  (`TCP_NODELAY`, as web servers do).
 - **First frame**: the page's mark (`sorori-first-frame` on the game's page, set when its first screen is
   drawn; `trivial.html` fills one canvas of the same size as its only script runs and sets its own) in a
   fresh browser, after the navigation command (the browser's whole part of the navigation, as a player's
