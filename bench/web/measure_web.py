@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 from chromium import Chromium  # noqa: E402
 from measure_page import tree_cpu  # noqa: E402
-from page_test import QuietHandler, Session, TICK_MS  # noqa: E402
+from page_test import WINDOW, QuietHandler, Session, TICK_MS  # noqa: E402
 from wake_test import open_counting  # noqa: E402
 
 SECTION = "## The web page"
@@ -45,8 +45,15 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # a browser closed while a file was on its way
 
 
+class Handler(QuietHandler):
+    # Each response goes out as it is written, as a web server sends it (Nagle's algorithm
+    # held the body of every larger file back behind the client's delayed acknowledgement
+    # of its headers, some 40 ms a file, which no page meets on a real server).
+    disable_nagle_algorithm = True
+
+
 def serve(directory):
-    server = Server(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+    server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -64,7 +71,7 @@ def window(browser, seconds):
 
 
 def game_rest(url, seconds, _scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         s = Session(b, None, None)
         open_counting(b, url)
@@ -78,7 +85,7 @@ def game_rest(url, seconds, _scenarios):
 
 
 def game_crosses(url, seconds, scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         s = Session(b, None, None)
         open_counting(b, url)
@@ -100,7 +107,7 @@ def game_crosses(url, seconds, scenarios):
 
 
 def baseline(url, seconds, _scenarios):
-    b = Chromium()
+    b = Chromium(window=WINDOW)
     try:
         open_counting(b, url)
         b.wait_for("performance.getEntriesByName('bench-first-frame').length", what="the baseline page")
@@ -114,7 +121,7 @@ def first_frame(mark):
     """The page's first frame: from the navigation command (the browser's own part of the
     navigation, fetching included) and from the document's time origin, both in ms."""
     def measure(url, _seconds, _scenarios):
-        b = Chromium()
+        b = Chromium(window=WINDOW)
         try:
             targets = b.call("Target.getTargets", session=False)["targetInfos"]
             page = next(t for t in targets if t["type"] == "page")
@@ -272,7 +279,8 @@ def main(argv):
 *Written by `scripts/bench-web` on {date}; do not edit by hand: run the command again.*
 
 The game's page (`build-web/site`) beside plain canvas pages written for the comparison (`bench/web/`), in
-headless {chromium_version()} (`--headless --disable-gpu`, one tab of 760 × 720), in the same run: {o.rounds}
+headless {chromium_version()} (`--headless --disable-gpu`, one tab of {WINDOW[0]} × {WINDOW[1]}, where the game
+stands at scale 1), in the same run: {o.rounds}
 interleaved rounds, a fresh browser for each figure, windows of {o.window:g} s; each figure the median over the
 rounds with the lowest and highest round in brackets. The whole run took {minutes:.1f} minutes; the load average
 of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and {load[1]} when it ended.
@@ -293,6 +301,8 @@ of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and 
 - **CPU** is the time on a CPU of every process of the browser (`/proc/PID/stat`) per wall second over the
   window. **Timer fires** and **display frames** are the `setTimeout` and `requestAnimationFrame` callbacks
   that ran in the page, counted by a script put in before the page's own.
+- Every page is served from this machine by a server that sends each response as it is written
+  (`TCP_NODELAY`, as web servers do).
 - **First frame**: the page's mark (`sorori-first-frame` on the game's page, set when its first screen is
   drawn; `trivial.html` fills one canvas of the same size as its only script runs and sets its own) in a
   fresh browser, after the navigation command (the browser's whole part of the navigation, as a player's

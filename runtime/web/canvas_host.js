@@ -38,6 +38,7 @@ class SororiCanvasHost {
   constructor(canvas, page, fontFamily, fontMetrics) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', {alpha: false});
+    this.resetState();
     this.page = page;
     this.fontFamily = fontFamily;
     this.fontMetrics = fontMetrics;
@@ -57,6 +58,9 @@ class SororiCanvasHost {
     this.inside = false;  // the runtime's cursor is on the canvas
     this.touch = null;    // the finger that is the cursor: {id, x, y, t, strayed}
     this.hidden = false;
+    // The page may have moved the canvas off the device pixel grid since it was last
+    // aligned: the next display frame aligns it first.
+    this.layoutMoved = true;
   }
 
   effectiveRatio() {
@@ -67,6 +71,7 @@ class SororiCanvasHost {
   setScale(scale) {
     if (scale === this.scale) return;
     this.scale = scale;
+    this.layoutMoved = true;
     if (this.module && !this.stopped) {
       this.module._sorori_set_ratio(this.effectiveRatio());
       this.schedule();
@@ -204,6 +209,18 @@ class SororiCanvasHost {
     c.addEventListener('contextmenu', (e) => e.preventDefault());
     document.addEventListener('visibilitychange', () => this.visibility());
     this.watchRatio();
+    this.watchLayout();
+  }
+
+  // The canvas stands where the sizes of the boxes around it put it (the page places its
+  // outermost box itself and aligns the canvas after): whenever one of them changes size,
+  // the canvas is aligned again once the page has been laid out, before it is painted.
+  // Display frames then need no layout query of their own.
+  watchLayout() {
+    const boxes = [];
+    for (let e = this.canvas; e && e !== document.documentElement; e = e.parentElement) boxes.push(e);
+    const observer = new ResizeObserver(() => this.alignToDevicePixels());
+    for (const e of boxes) observer.observe(e);
   }
 
   // While the page is hidden the game holds its time; shown again, it goes on from there.
@@ -217,6 +234,7 @@ class SororiCanvasHost {
       this.cancelWake();
     } else if (!document.hidden && this.hidden) {
       this.hidden = false;
+      this.layoutMoved = true;
       this.module._sorori_show(performance.now());
       this.schedule();
     }
@@ -227,6 +245,7 @@ class SororiCanvasHost {
     const query = matchMedia(`(resolution: ${this.ratio}dppx)`);
     query.addEventListener('change', () => {
       this.ratio = window.devicePixelRatio || 1;
+      this.layoutMoved = true;
       if (this.module && !this.stopped) {
         this.module._sorori_set_ratio(this.effectiveRatio());
         this.schedule();
@@ -278,7 +297,7 @@ class SororiCanvasHost {
   frame() {
     this.frameRequest = 0;
     if (this.stopped || this.hidden) return;
-    this.alignToDevicePixels();
+    if (this.layoutMoved) this.alignToDevicePixels();
     this.module._sorori_frame(performance.now());
     if (!this.drawn) {
       this.drawn = true;
@@ -289,7 +308,17 @@ class SororiCanvasHost {
 
   // --------------------------------------------------------------- called by the module
 
+  // The context's fill style and font as last set ({colour, font}; null where unknown): a
+  // frame fills many rectangles in few colours, and setting a style parses it anew. A clip
+  // saves the context's state and the end of the clip restores it, so the same is kept
+  // here.
+  resetState() {
+    this.state = {colour: null, font: null};
+    this.saved = [];
+  }
+
   clip(x, y, w, h) {
+    this.saved.push({...this.state});
     this.ctx.save();
     this.ctx.beginPath();
     this.ctx.rect(x, y, w, h);
@@ -298,16 +327,30 @@ class SororiCanvasHost {
 
   unclip() {
     this.ctx.restore();
+    this.state = this.saved.pop() || {colour: null, font: null};
   }
 
-  static css(colour) {
-    // &H00BBGGRR&
-    const r = colour & 0xff, g = (colour >> 8) & 0xff, b = (colour >> 16) & 0xff;
-    return `rgb(${r},${g},${b})`;
+  fillColour(colour) {
+    if (this.state.colour === colour) return;
+    this.ctx.fillStyle = SororiCanvasHost.css(colour);
+    this.state.colour = colour;
   }
+
+  // The fill style of a colour (&H00BBGGRR&), built once for each colour the game draws
+  // in: a screen has few colours and fills many rectangles every frame.
+  static css(colour) {
+    let style = SororiCanvasHost.styles.get(colour);
+    if (style === undefined) {
+      const r = colour & 0xff, g = (colour >> 8) & 0xff, b = (colour >> 16) & 0xff;
+      style = `rgb(${r},${g},${b})`;
+      SororiCanvasHost.styles.set(colour, style);
+    }
+    return style;
+  }
+  static styles = new Map();
 
   fill(x, y, w, h, colour) {
-    this.ctx.fillStyle = SororiCanvasHost.css(colour);
+    this.fillColour(colour);
     this.ctx.fillRect(x, y, w, h);
   }
 
@@ -322,8 +365,12 @@ class SororiCanvasHost {
   // percents, to half its width at most; its height and place stay.
   text(x, y, w, h, text, size, weight, colour, align, middle, condense) {
     const ctx = this.ctx;
-    ctx.font = this.font(size, weight);
-    ctx.fillStyle = SororiCanvasHost.css(colour);
+    const font = this.font(size, weight);
+    if (this.state.font !== font) {
+      ctx.font = font;
+      this.state.font = font;
+    }
+    this.fillColour(colour);
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
     const lines = text.split('\n');
@@ -434,6 +481,7 @@ class SororiCanvasHost {
     if (c.width !== deviceWidth || c.height !== deviceHeight) {
       c.width = deviceWidth;
       c.height = deviceHeight;
+      this.resetState();  // a canvas sized anew has a context in its first state
     }
     this.alignToDevicePixels();
   }
@@ -441,6 +489,7 @@ class SororiCanvasHost {
   // Moves the canvas by less than a device pixel onto the grid of device pixels, once the
   // page around it has been laid out anew.
   alignToDevicePixels() {
+    this.layoutMoved = false;
     const c = this.canvas;
     const k = this.ratio;
     const r = c.getBoundingClientRect();

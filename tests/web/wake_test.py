@@ -23,7 +23,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, DevToolsError  # noqa: E402
-from page_test import QuietHandler, Session, TICK_MS, WINDOW  # noqa: E402
+from page_test import WINDOW, QuietHandler, Session, TICK_MS  # noqa: E402
 
 WINDOW_MS = 3000
 
@@ -82,7 +82,8 @@ def run(site, scenario_dir):
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     failures, figures = [], []
     passed = 0
-    browser = Chromium(window=WINDOW)  # the game at scale 1
+    # The page tests' window, where the game stands at scale 1 and the stored run plays as stored.
+    browser = Chromium(window=WINDOW)
     try:
         s = Session(browser, None, None)
         open_counting(browser, url)
