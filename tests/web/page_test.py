@@ -856,7 +856,10 @@ def hidden_checks(url, scenario_dir):
             return seen["held"] / 1000.0
 
         s.play(segs[:last + 1], until=hold)
-        s.check(seen and seen["before"] == seen["after"],
+        # A second may end between the reading and the page going hidden; 3 s hidden is not
+        # 3 s more (and the run's clear time below says the same).
+        s.check(seen and seen["before"] is not None and seen["after"] is not None
+                and seen["after"] - seen["before"] <= 1,
                 f"among the crosses, hidden {seen.get('held', 0):.0f} ms took the clock from {seen.get('before')} "
                 f"to {seen.get('after')}")
         if s.check(s.wait_screen("ゲームクリア", timeout=3), "hidden among the crosses and shown again, the run wins"):
