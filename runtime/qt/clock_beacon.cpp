@@ -41,12 +41,24 @@ ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
 #if SORORI_HOST_XCB
   xcb_connection_t* c = x11Connection();
   if (!c) return;
+  const auto intern = [c](const char* name, std::size_t length) -> std::uint32_t {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(length), name), nullptr);
+    if (!reply) return 0;
+    const std::uint32_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+  };
   static constexpr char kName[] = "_SORORI_CLOCK";
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-  if (!reply) return;
-  atom_ = reply->atom;
-  std::free(reply);
+  static constexpr char kWindowName[] = "_SORORI_CLOCK_WINDOW";
+  atom_ = intern(kName, sizeof kName - 1);
+  windowAtom_ = intern(kWindowName, sizeof kWindowName - 1);
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+  if (atom_ == 0 || windowAtom_ == 0 || screen.rem == 0) return;
+  clockWindow_ = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, clockWindow_, screen.data->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
   window_.installEventFilter(this);
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &ClockBeacon::publish);
@@ -54,7 +66,15 @@ ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
 #endif
 }
 
-ClockBeacon::~ClockBeacon() { window_.removeEventFilter(this); }
+ClockBeacon::~ClockBeacon() {
+  window_.removeEventFilter(this);
+#if SORORI_HOST_XCB
+  if (xcb_connection_t* c = x11Connection(); c && clockWindow_ != 0) {
+    xcb_destroy_window(c, clockWindow_);
+    xcb_flush(c);
+  }
+#endif
+}
 
 std::string ClockBeacon::text() const {
   // Logical time is the host's real time less the pauses: logical 0 falls at the host's
@@ -96,12 +116,17 @@ bool ClockBeacon::eventFilter(QObject* watched, QEvent* event) {
 void ClockBeacon::publish() {
 #if SORORI_HOST_XCB
   const unsigned long w = window_.internalWinId();
-  if (w == 0 || atom_ == 0) return;
+  if (w == 0 || clockWindow_ == 0) return;
   std::string now = text();
   if (w == lastWindow_ && now == last_) return;
   xcb_connection_t* c = x11Connection();
   if (!c) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w), atom_, XCB_ATOM_STRING, 8,
+  if (w != lastWindow_) {
+    // Said on the game's window once (again if the window is made anew): where the clock is.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w), windowAtom_, XCB_ATOM_WINDOW, 32, 1,
+                        &clockWindow_);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, clockWindow_, atom_, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(now.size()), now.data());
   xcb_flush(c);
   last_ = std::move(now);

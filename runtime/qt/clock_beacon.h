@@ -17,9 +17,12 @@ class QtHost;
 
 // Tells a program that drives the window from outside (a test's pointer replayer) where
 // the game's logical time stands, so that it can send each input at the game's own instant
-// rather than on a clock of its own. On X11 the window carries a string property
-// _SORORI_CLOCK, rewritten whenever what it says changes, each time the event loop has
-// handled what was waiting and is about to sleep:
+// rather than on a clock of its own. On X11 the game's window names, in its property
+// _SORORI_CLOCK_WINDOW (a window id), an unmapped window of the game's own that carries a
+// string property _SORORI_CLOCK, rewritten whenever what it says changes, each time the
+// event loop has handled what was waiting and is about to sleep. The clock lives on a window
+// of its own, which the game asks no events of, so that rewriting it never wakes the game
+// (the game's own window hears of every change of its properties):
 //
 //   "1 ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
 //
@@ -53,6 +56,8 @@ class ClockBeacon : public QObject {
   QWidget& window_;
   std::int64_t start_;  // CLOCK_MONOTONIC ms at the host's real time 0
   std::uint32_t atom_ = 0;
+  std::uint32_t windowAtom_ = 0;   // _SORORI_CLOCK_WINDOW
+  std::uint32_t clockWindow_ = 0;  // the window that carries the clock
   std::string last_;
   unsigned long lastWindow_ = 0;
   int x_ = -1, y_ = -1;

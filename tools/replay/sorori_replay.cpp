@@ -3,8 +3,9 @@
 // Plays a sorori-script scenario to the real game window: finds the window of ソロリメイズ
 // (of process PID, if given) on the display named by DISPLAY and sends each `move`,
 // `press`, `release` and `click` as pointer events through XTest, each at its scenario
-// instant on the game's own logical clock, which the game's window tells on its property
-// _SORORI_CLOCK (runtime/qt/clock_beacon.h). Twips become pixels of the window's client
+// instant on the game's own logical clock, which the game tells on the property
+// _SORORI_CLOCK of the window its own window names in _SORORI_CLOCK_WINDOW
+// (runtime/qt/clock_beacon.h). Twips become pixels of the window's client
 // area (15 twips a pixel). Each `dump` becomes a screenshot of the window, taken once the
 // game has reached the dump's instant and drawn it, saved as DIR/shot-N.ppm (N counts from
 // 1) once the run is over; none is saved for a dump after the window has gone.
@@ -210,10 +211,11 @@ struct Beacon {
 class Game {
  public:
   Game(Display* d, Window w)
-      : d_(d), w_(w), atom_(XInternAtom(d, "_SORORI_CLOCK", False)) {
+      : d_(d), w_(w), atom_(XInternAtom(d, "_SORORI_CLOCK", False)),
+        windowAtom_(XInternAtom(d, "_SORORI_CLOCK_WINDOW", False)) {
     XSelectInput(d_, w_, PropertyChangeMask | StructureNotifyMask);
     XSync(d_, False);
-    read();
+    findClock();
   }
   bool gone() const { return gone_; }
   const std::optional<Beacon>& beacon() const { return beacon_; }
@@ -247,15 +249,37 @@ class Game {
       XEvent e;
       XNextEvent(d_, &e);
       if (e.type == DestroyNotify && e.xdestroywindow.window == w_) gone_ = true;
-      if (e.type == PropertyNotify && e.xproperty.window == w_ && e.xproperty.atom == atom_) read();
+      if (e.type == PropertyNotify && e.xproperty.window == w_ && e.xproperty.atom == windowAtom_) findClock();
+      if (e.type == PropertyNotify && clock_ != None && e.xproperty.window == clock_ && e.xproperty.atom == atom_) {
+        read();
+      }
     }
+  }
+  // The game's window names the window its clock is on (_SORORI_CLOCK_WINDOW).
+  void findClock() {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, w_, windowAtom_, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) != Success ||
+        !data) {
+      return;
+    }
+    const Window clock = n == 1 && format == 32 ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) : None;
+    XFree(data);
+    if (clock == None || clock == clock_) return;
+    clock_ = clock;
+    XSelectInput(d_, clock_, PropertyChangeMask);
+    XSync(d_, False);
+    read();
   }
   void read() {
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, w_, atom_, 0, 64, False, XA_STRING, &type, &format, &n, &after, &data) != Success) {
+    if (clock_ == None ||
+        XGetWindowProperty(d_, clock_, atom_, 0, 64, False, XA_STRING, &type, &format, &n, &after, &data) != Success) {
       return;
     }
     if (!data) return;
@@ -275,6 +299,8 @@ class Game {
   Display* d_;
   Window w_;
   Atom atom_;
+  Atom windowAtom_;
+  Window clock_ = None;  // the game's window that carries the clock
   std::optional<Beacon> beacon_;
   bool gone_ = false;
 };

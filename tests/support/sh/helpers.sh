@@ -78,7 +78,12 @@ start_game() {
   wait_for '[[ -n $(clock) ]]' 10 || fail "$what: the window tells no clock"
 }
 
-clock() { xprop -id "$wid" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'; }
+# The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW.
+clock() {
+  local on
+  on=$(xprop -id "$wid" _SORORI_CLOCK_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [[ -n $on ]] && xprop -id "$on" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'
+}
 
 # The window has the pointer at device pixel ($1, $2) and has drawn what that changed. The
 # window tells its own pixels, which under a scale factor a device pixel falls within.
