@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -38,6 +39,9 @@ std::int64_t monotonicMs() {
 
 ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
     : host_(host), runtime_(runtime), window_(host.window()), start_(monotonicMs() - host.now()) {
+  // Presses and releases are counted from the start, asked or not: a reader that comes
+  // late still learns how many the window has taken.
+  window_.installEventFilter(this);
 #if SORORI_HOST_XCB
   xcb_connection_t* c = x11Connection();
   if (!c) return;
@@ -51,23 +55,19 @@ ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
   };
   static constexpr char kName[] = "_SORORI_CLOCK";
   static constexpr char kWindowName[] = "_SORORI_CLOCK_WINDOW";
+  static constexpr char kWantedName[] = "_SORORI_CLOCK_WANTED";
   atom_ = intern(kName, sizeof kName - 1);
   windowAtom_ = intern(kWindowName, sizeof kWindowName - 1);
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
-  if (atom_ == 0 || windowAtom_ == 0 || screen.rem == 0) return;
-  clockWindow_ = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, clockWindow_, screen.data->root, -1, -1, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-  window_.installEventFilter(this);
-  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &ClockBeacon::publish);
-  }
+  wantedAtom_ = intern(kWantedName, sizeof kWantedName - 1);
+  if (atom_ == 0 || windowAtom_ == 0 || wantedAtom_ == 0) return;
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  checkAsked();
 #endif
 }
 
 ClockBeacon::~ClockBeacon() {
   window_.removeEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 #if SORORI_HOST_XCB
   if (xcb_connection_t* c = x11Connection(); c && clockWindow_ != 0) {
     xcb_destroy_window(c, clockWindow_);
@@ -93,6 +93,10 @@ std::string ClockBeacon::text() const {
 bool ClockBeacon::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &window_) {
     switch (event->type()) {
+      case QEvent::WinIdChange:
+      case QEvent::Show:
+        if (!asked_) checkAsked();
+        break;
       case QEvent::MouseMove:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
@@ -111,6 +115,53 @@ bool ClockBeacon::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return false;
+}
+
+bool ClockBeacon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+#if SORORI_HOST_XCB
+  if (asked_ || eventType != "xcb_generic_event_t") return false;
+  const auto* e = static_cast<const xcb_generic_event_t*>(message);
+  if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+  if (p->atom == wantedAtom_ && p->state == XCB_PROPERTY_NEW_VALUE && p->window == window_.internalWinId()) begin();
+#else
+  (void)eventType;
+  (void)message;
+#endif
+  return false;  // the window system's own handling goes on as ever
+}
+
+void ClockBeacon::checkAsked() {
+#if SORORI_HOST_XCB
+  const unsigned long w = window_.internalWinId();
+  xcb_connection_t* c = x11Connection();
+  if (w == 0 || w == checkedWindow_ || !c) return;
+  checkedWindow_ = w;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w), wantedAtom_, XCB_ATOM_ANY, 0, 0), nullptr);
+  const bool set = reply && reply->type != XCB_ATOM_NONE;
+  std::free(reply);
+  if (set) begin();
+#endif
+}
+
+void ClockBeacon::begin() {
+#if SORORI_HOST_XCB
+  if (asked_) return;
+  xcb_connection_t* c = x11Connection();
+  const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (screen.rem == 0) return;
+  asked_ = true;
+  QCoreApplication::instance()->removeNativeEventFilter(this);
+  clockWindow_ = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, clockWindow_, screen.data->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ClockBeacon::publish);
+  }
+  // Said now, not at the next sleep: the loop may be about to sleep until a timer.
+  publish();
+#endif
 }
 
 void ClockBeacon::publish() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 class QWidget;
@@ -22,7 +23,16 @@ class QtHost;
 // string property _SORORI_CLOCK, rewritten whenever what it says changes, each time the
 // event loop has handled what was waiting and is about to sleep. The clock lives on a window
 // of its own, which the game asks no events of, so that rewriting it never wakes the game
-// (the game's own window hears of every change of its properties):
+// (the game's own window hears of every change of its properties).
+//
+// A game nobody drives from outside tells nothing: the clock is kept only once a reader has
+// asked for it by setting the property _SORORI_CLOCK_WANTED (any value) on the game's
+// window; until then the event loop sleeps without the beacon looking at anything. Asking
+// once is enough for the rest of the game's life:
+//
+//   xprop -id WINDOW -f _SORORI_CLOCK_WANTED 32c -set _SORORI_CLOCK_WANTED 1
+//
+// The clock then says:
 //
 //   "1 ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
 //
@@ -35,7 +45,7 @@ class QtHost;
 //   DRAWN     1 once everything the runtime changed is drawn and on its way to the server
 //
 // Elsewhere (Wayland, offscreen) it does nothing. It only reads the host and the runtime.
-class ClockBeacon : public QObject {
+class ClockBeacon : public QObject, public QAbstractNativeEventFilter {
  public:
   ClockBeacon(const QtHost& host, const Runtime& runtime);
   ~ClockBeacon() override;
@@ -47,8 +57,13 @@ class ClockBeacon : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
+  // A reader may have asked before the beacon heard of the window: read once what the
+  // window holds when its id first becomes known.
+  void checkAsked();
+  void begin();
   void publish();
 
   const QtHost& host_;
@@ -57,7 +72,10 @@ class ClockBeacon : public QObject {
   std::int64_t start_;  // CLOCK_MONOTONIC ms at the host's real time 0
   std::uint32_t atom_ = 0;
   std::uint32_t windowAtom_ = 0;   // _SORORI_CLOCK_WINDOW
+  std::uint32_t wantedAtom_ = 0;   // _SORORI_CLOCK_WANTED
   std::uint32_t clockWindow_ = 0;  // the window that carries the clock
+  unsigned long checkedWindow_ = 0;  // the game's window as checkAsked last read it
+  bool asked_ = false;
   std::string last_;
   unsigned long lastWindow_ = 0;
   int x_ = -1, y_ = -1;

@@ -52,7 +52,7 @@ settled=6500
 gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "no window ($(cat "$work/game.err"))"
-wait_for '[[ -n $(clock) ]]' 10 || fail "the window tells no clock"
+ask_clock && wait_for '[[ -n $(clock) ]]' 10 || fail "the window tells no clock"
 "$xreplay" --pid "$gpid" "$win" >/dev/null &
 xpid_replay=$!
 # The click on the E mark is the run's second; 6.5 s after it on the game's time, the clear
@@ -91,7 +91,7 @@ echo "recorded winning run: clear time $seconds s and the last screen as the win
 gpid=$!
 wid=$(window_of "$gpid")
 [[ -n $wid ]] || fail "--replay: no window ($(cat "$work/game.err"))"
-wait_for '[[ -n $(clock) ]]' 10 || fail "--replay: the window tells no clock"
+ask_clock && wait_for '[[ -n $(clock) ]]' 10 || fail "--replay: the window tells no clock"
 t=2000
 for xy in "20 20" "300 200" "600 100" "8 200"; do  # walls and bare background of the course
   wait_game_time "$t"
@@ -129,7 +129,7 @@ echo "recorded lost runs: game over twice: ok"
 "$game" --record "$work/killed.scn" >"$work/game.out" 2>"$work/game.err" &
 gpid=$!
 wid=$(window_of "$gpid")
-wait_for '[[ -n $(clock) ]]' 10 || fail "killed: the window tells no clock"
+ask_clock && wait_for '[[ -n $(clock) ]]' 10 || fail "killed: the window tells no clock"
 for x in 100 200 300; do at "$x" 100; done
 kill -9 "$gpid"; wait "$gpid" 2>/dev/null
 gpid=""

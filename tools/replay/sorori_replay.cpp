@@ -214,6 +214,10 @@ class Game {
       : d_(d), w_(w), atom_(XInternAtom(d, "_SORORI_CLOCK", False)),
         windowAtom_(XInternAtom(d, "_SORORI_CLOCK_WINDOW", False)) {
     XSelectInput(d_, w_, PropertyChangeMask | StructureNotifyMask);
+    // The game keeps its clock only for a reader that asks.
+    const long asked = 1;
+    XChangeProperty(d_, w_, XInternAtom(d, "_SORORI_CLOCK_WANTED", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&asked), 1);
     XSync(d_, False);
     findClock();
   }

@@ -8,7 +8,8 @@
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
 #   start_game [WHAT [ARG...]]  "$game" ARG... (WHAT names it in a failure) with its output in $work/game.out and game.err:
-#                          $gpid, its window $wid once it shows and tells its clock
+#                          $gpid, its window $wid once it shows, asked for its clock and telling it
+#   ask_clock              asks the window $wid to keep its clock (it keeps none unasked)
 #   clock                  the window's clock property (runtime/qt/clock_beacon.h), as
 #                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
 #   at X Y                 the pointer to (X, Y) of the window; returns once the game has
@@ -75,8 +76,12 @@ start_game() {
   gpid=$!
   wid=$(timeout 15 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
   [[ -n $wid ]] || fail "$what: no window named ソロリメイズ appeared ($(head -c 300 "$work/game.err"); game $(kill -0 "$gpid" 2>/dev/null && echo running || echo gone); windows so named: $(xdotool search --name 'ソロリメイズ' 2>&1 | tr '\n' ' '); $(xwininfo -root -tree 2>&1 | grep -c 'ソロリメイズ') in the tree: $(xwininfo -root -tree 2>&1 | grep 'ソロリメイズ' | head -3))"
+  ask_clock || fail "$what: could not ask the window for its clock"
   wait_for '[[ -n $(clock) ]]' 10 || fail "$what: the window tells no clock"
 }
+
+# The game keeps its clock only for a reader that asks, on its window.
+ask_clock() { xprop -id "$wid" -f _SORORI_CLOCK_WANTED 32c -set _SORORI_CLOCK_WANTED 1; }
 
 # The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW.
 clock() {
