@@ -118,10 +118,8 @@
   window.addEventListener('resize', () => fit());
   // The run controls below the window open and close and change their height: fit again.
   new ResizeObserver(() => fit()).observe(runs);
-  fit();
   try {
     host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
-    fit();
     // A page that carries the whole game (one file) hands the module over itself.
     const files = window.SORORI_FILES;
     const options = {sororiHost: host};
@@ -130,11 +128,14 @@
       host.files = files.pictures;
     }
     // Every text of the game is drawn in the shipped face: the face and the module are
-    // fetched side by side, and the first frame waits for both.
-    const [, module] = await Promise.all([
+    // fetched side by side, both asked for before the page lays itself out, and the first
+    // frame waits for both.
+    const loading = Promise.all([
       document.fonts.load(`16px "${family}"`, 'ソロリメイズ'),
       createSororiModule(options),
     ]);
+    fit();
+    const [, module] = await loading;
     const start = () => {
       ended.hidden = true;
       canvas.hidden = false;
@@ -144,7 +145,12 @@
     };
     again.addEventListener('click', start);
     // The run controls below the window (runs.js): the first start plays a #run= link.
-    await new SororiRuns(module, start, runs, canvas.parentElement).begin();
+    // Without one the game starts first, and the controls are built after its first
+    // screen is drawn.
+    const linked = SororiRuns.linked();
+    if (!linked) start();
+    const controls = new SororiRuns(module, start, runs, canvas.parentElement);
+    if (linked) await controls.begin();
   } catch (err) {
     const why = String((err && err.message) || err);
     // A browser fetches nothing beside a page opened from disk; the one-file game needs nothing.

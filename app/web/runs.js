@@ -386,10 +386,15 @@ class SororiRuns {
     }
   }
 
+  // The page's address carries a run to play (a share link).
+  static linked() {
+    return location.hash.startsWith('#run=');
+  }
+
   // Plays the run of the page's `#run=` link, if it has one; true when it plays.
   async openLink() {
     const hash = location.hash;
-    if (!hash.startsWith('#run=')) return false;
+    if (!SororiRuns.linked()) return false;
     let text;
     try {
       text = await SororiRuns.inflate(hash.slice('#run='.length));
