@@ -4,14 +4,15 @@
   measure_web.py --site DIR --bench DIR --scenarios DIR [--rounds N] [--window S]
                  [--also LABEL=DIR|FILE]... [--out FILE]
 
-SITE is the built game page, BENCH the baseline pages (bench.html, bench.js, trivial.html
-and the crosses' paths cross-paths.js). Each round measures, in an order turned by one
+SITE is the built game page, BENCH the baseline pages (bench.html, bench.js, trivial.html,
+text.html with the page's face sorori-gothic.woff, and the crosses' paths cross-paths.js). Each round measures, in an order turned by one
 each round and each in a fresh browser:
   - the game at rest on the title (its heading has come to rest) and among the revolving
     crosses (the stored winning run played up to the E mark, the pointer gone);
   - (a) bench.html#rest (a 1 s clock box) and bench.html#block (one 40 x 40 block moved
     every 16 ms), (b) bench.html#crosses (the ten blocks of the crosses on their paths);
-  - the first frame of the game (its sorori-first-frame mark) and of trivial.html.
+  - the first frame of the game (its sorori-first-frame mark), of trivial.html and of
+    text.html, (c) (the same with the page's Japanese text in its face).
 CPU is that of the whole browser (every process) per wall second over the window; timer
 fires and display frames are counted in the page. Every figure is the median over the
 rounds, with the lowest and the highest. With --also, the page in DIR (or the page that
@@ -188,6 +189,7 @@ def main(argv):
         ("a", "peak"): (baseline, bench + "bench.html#block"),
         ("b", "peak"): (baseline, bench + "bench.html#crosses"),
         ("trivial", "first"): (first_frame("bench-first-frame"), bench + "trivial.html"),
+        ("text", "first"): (first_frame("bench-first-frame"), bench + "text.html"),
     }
     extra = []
     for also in o.also:
@@ -233,8 +235,9 @@ def main(argv):
     def val(subject, state, name):
         return results.get((subject, state), {}).get(name, [])
 
-    subjects = ["game"] + extra + ["a", "b", "trivial"]
-    heads = {"game": "the game", "a": "(a) one block", "b": "(b) the crosses", "trivial": "trivial page"}
+    subjects = ["game"] + extra + ["a", "b", "trivial", "text"]
+    heads = {"game": "the game", "a": "(a) one block", "b": "(b) the crosses", "trivial": "trivial page",
+             "text": "(c) trivial page with text"}
     rows = [
         ("CPU at rest, % of a core", "rest", "cpu", 2),
         ("CPU at peak, % of a core", "peak", "cpu", 2),
@@ -267,6 +270,12 @@ def main(argv):
            1.0, "(a)", "%", 2)
     budget("First frame ≤ 1.25 × the trivial page's", med(("game", "first"), "first"),
            med(("trivial", "first"), "first"), 1.25, "trivial", "ms", 1)
+    # Beside the budgets: the first frame against a page that pays for Japanese text in a
+    # face of its own, as the game's page must.
+    game_first, text_first = med(("game", "first"), "first"), med(("text", "first"), "first")
+    against_text = (f"Against (c), the game's first frame is {game_first / text_first:.2f} × its "
+                    f"({game_first:.1f} ms and {text_first:.1f} ms after the navigation command)."
+                    if game_first and text_first else "Against (c): not measured.")
     for label in extra:
         for state, name in (("peak", "cpu"), ("rest", "cpu"), ("first", "first")):
             g, x = med(("game", state), name), med((label, state), name)
@@ -308,6 +317,10 @@ of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and 
   fresh browser, after the navigation command (the browser's whole part of the navigation, as a player's
   click on a link starts it) and after the document's time origin (`performance.now()` 0, once the browser
   has begun the navigation). The budget holds the first.
+- **(c)** `text.html`: the trivial page with the game page's two lines of Japanese text around its canvas, in
+  the page's own face (`sorori-gothic.woff`, preloaded), filling the canvas and writing the title on it in that
+  face once the face has loaded: what any canvas page showing the game's text pays before its first frame
+  (the browser's text stack, the face's load). Shown beside the budget, not a budget of its own.
 
 ### Figures
 
@@ -317,7 +330,7 @@ of the machine ({os.cpu_count()} logical cores) was {load[0]} when it began and 
 
 | budget | limit in this run | the game | holds |
 |---|---|---|---|
-""" + "\n".join(budgets) + "\n"
+""" + "\n".join(budgets) + "\n\n" + against_text + "\n"
     print(section)
     if o.out and not extra:
         try:
