@@ -58,6 +58,9 @@ err=$(grep -v '^QStandardPaths' "$work/game.err")
   fail "stderr: $err"
 [[ -f $file ]] || fail "the recording is not in place: $(ls "$work")"
 compgen -G "$file.part-*" >/dev/null && fail "a temporary file is left: $(ls "$work")"
-[[ $(grep '^move ' "$file") == "move 300 300" ]] || fail "the move is not recorded: $(cat "$file")"
+# A compositor that goes away may first tell the game the pointer left its surface: that
+# leave is the one other move a truthful recording may end with.
+[[ $(grep '^move ' "$file" | sed '2{/^move -1 -1$/d}') == "move 300 300" ]] ||
+  fail "the move is not recorded alone: $(cat "$file")"
 "$script" --summary "$file" >/dev/null || fail "the recording is no scenario"
 echo "the compositor gone: the recording in place, one line, status 1: ok"
