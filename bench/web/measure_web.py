@@ -5,8 +5,8 @@
                  [--also LABEL=DIR|FILE]... [--out FILE]
 
 SITE is the built game page, BENCH the baseline pages (bench.html, bench.js, trivial.html,
-text.html with the page's face sorori-gothic.woff, and the crosses' paths cross-paths.js). Each round measures, in an order turned by one
-each round and each in a fresh browser:
+text.html with the page's face sorori-gothic.woff, and the crosses' paths cross-paths.js).
+Each round measures, in an order turned by one each round and each in a fresh browser:
   - the game at rest on the title (its heading has come to rest) and among the revolving
     crosses (the stored winning run played up to the E mark, the pointer gone);
   - (a) bench.html#rest (a 1 s clock box) and bench.html#block (one 40 x 40 block moved

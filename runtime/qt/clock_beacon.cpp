@@ -135,8 +135,7 @@ void ClockBeacon::checkAsked() {
 #if SORORI_HOST_XCB
   const unsigned long w = window_.internalWinId();
   xcb_connection_t* c = x11Connection();
-  if (w == 0 || w == checkedWindow_ || !c) return;
-  checkedWindow_ = w;
+  if (w == 0 || !c) return;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w), wantedAtom_, XCB_ATOM_ANY, 0, 0), nullptr);
   const bool set = reply && reply->type != XCB_ATOM_NONE;

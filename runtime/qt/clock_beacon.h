@@ -60,8 +60,8 @@ class ClockBeacon : public QObject, public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  // A reader may have asked before the beacon heard of the window: read once what the
-  // window holds when its id first becomes known.
+  // A reader may have asked before the beacon heard of the window: read what the window
+  // holds when it is made or shown.
   void checkAsked();
   void begin();
   void publish();
@@ -74,7 +74,6 @@ class ClockBeacon : public QObject, public QAbstractNativeEventFilter {
   std::uint32_t windowAtom_ = 0;   // _SORORI_CLOCK_WINDOW
   std::uint32_t wantedAtom_ = 0;   // _SORORI_CLOCK_WANTED
   std::uint32_t clockWindow_ = 0;  // the window that carries the clock
-  unsigned long checkedWindow_ = 0;  // the game's window as checkAsked last read it
   bool asked_ = false;
   std::string last_;
   unsigned long lastWindow_ = 0;
