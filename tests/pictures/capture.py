@@ -8,7 +8,8 @@ a fixed instant of a fixed scenario, so that the same code gives the same pixels
                       the game is caught up at each step of at most 100 ms, so its ticks run
                       at their own deadlines exactly as the driver runs them)
 
-Usage: capture.py --picture-at TOOL --site DIR --out DIR [--only desktop|page]"""
+Usage: capture.py --picture-at TOOL --site DIR --out DIR --work DIR [--only desktop|page]
+(PICTURES_RATIO=R in the environment: the page at that ratio alone). capture.sh runs it."""
 
 import argparse
 import base64
@@ -30,7 +31,7 @@ from chromium import Chromium, DevToolsError  # noqa: E402
 RATIOS = ("1", "1.5", "2")
 TICK_MS = 16
 TWIPS_PER_PIXEL = 15
-WINDOW = (760, 720)
+WINDOW = (701, 780)  # the page shows the game at scale 1 in it, as the page test has it
 STEP_MS = 100  # the page's clock moves on at most this much between catch-ups
 START = (4920, 3960)  # ＳＴＡＲＴ on the title
 HOWTO = (4900, 5400)  # 操作説明 on the title
@@ -40,7 +41,7 @@ NEXT = (8800, 6700)   # 次へ on a how-to page
 def commands(path, stop_at_screen=None):
     """The input lines of a scenario (no comments, no dumps); with `stop_at_screen`, only
     those before the first dump that shows that screen."""
-    out, pending = [], []
+    out = []
     with open(path, encoding="utf-8") as f:
         for line in f:
             if stop_at_screen and line.strip() == f'#> screen = "{stop_at_screen}"':
@@ -134,6 +135,12 @@ HELD_CLOCK = """(() => {
   };
 })();"""
 
+IMAGES_IN = """(() => {
+  const images = window.pictureModule.sororiHost.images;
+  if (!(images instanceof Map)) throw new Error('the page host keeps no Map of its images for the capture to read');
+  return [...images.values()].every((i) => i.complete);
+})()"""
+
 SETTLE = "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))"
 
 CANVAS = """(() => {
@@ -160,7 +167,10 @@ class Page:
         self.settle()
         dpr = b.evaluate("window.devicePixelRatio")
         self.dpr = dpr
-        self.ratio = dpr * float(b.evaluate("document.body.dataset.scale || 1"))
+        scale = b.evaluate("document.body.dataset.scale || null")
+        if scale != "1":
+            raise RuntimeError(f"the page shows the game at scale {scale} in a {WINDOW[0]} x {WINDOW[1]} window, not 1")
+        self.ratio = dpr
         self.origin = b.evaluate("(() => { const r = document.getElementById('client')"
                                  ".getBoundingClientRect(); return [r.left, r.top]; })()")
 
@@ -209,6 +219,10 @@ class Page:
             raise RuntimeError(f"the scenario ends at {t} ms, before {pending[0][0]}")
 
     def shoot(self, path, at):
+        self.settle()
+        # A picture comes over the network the first time it is shown, and the page draws
+        # it again once it is there.
+        self.browser.wait_for(IMAGES_IN, timeout=10, what="the page's pictures loaded")
         self.settle()
         self.browser.wait_for("!window.pictureModule._sorori_damaged()", timeout=10, what="the damage drawn")
         self.settle()

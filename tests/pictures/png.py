@@ -1,5 +1,6 @@
-"""PNG files read and written with Python's own zlib: 8-bit greyscale, RGB, palette-less
-RGBA, not interlaced (what Qt and this folder write). Pixels come back as RGBA bytes."""
+"""PNG files read and written with Python's own zlib: 8-bit greyscale, RGB, RGBA or
+palette, not interlaced (what Qt, ImageMagick and this folder write). Pixels come back as
+RGBA bytes."""
 
 import struct
 import zlib
@@ -19,19 +20,23 @@ def read(path):
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path}: not a PNG")
-    pos, idat, head = 8, [], None
+    pos, idat, head, palette, alpha = 8, [], None, b"", b""
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b"IHDR":
             head = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"tRNS":
+            alpha = body
         elif kind == b"IDAT":
             idat.append(body)
         elif kind == b"IEND":
             break
     w, h, depth, colour, _, _, interlace = head
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour)
     if depth != 8 or channels is None or interlace:
         raise ValueError(f"{path}: a PNG of depth {depth}, colour type {colour}, interlace {interlace} is not read here")
     raw = zlib.decompress(b"".join(idat))
@@ -62,6 +67,12 @@ def read(path):
     if channels == 4:
         return w, h, pixels
     out = bytearray(w * h * 4)
+    if colour == 3:
+        table = [palette[3 * i:3 * i + 3] + bytes([alpha[i] if i < len(alpha) else 255])
+                 for i in range(len(palette) // 3)]
+        for p in range(w * h):
+            out[4 * p:4 * p + 4] = table[pixels[p]]
+        return w, h, bytes(out)
     for p in range(w * h):
         if channels == 3:
             out[4 * p:4 * p + 3] = pixels[3 * p:3 * p + 3]
