@@ -3,12 +3,15 @@
 a fixed instant of a fixed scenario, so that the same code gives the same pixels:
 
   desktop-R/NAME.png  the window host's renderer (sorori-picture-at, offscreen)
+  window-R/NAME.png   the game's window itself, the scenario played into it as
+                      sorori-maze --replay plays one, with its drawn pointer, on a clock
+                      moved by hand (sorori-window-at, offscreen, QT_SCALE_FACTOR=R)
   page-R/NAME.png     the page's canvas in headless Chromium, the page's clock held by the
                       capture (performance.now and event times stand at the scenario's time;
                       the game is caught up at each step of at most 100 ms, so its ticks run
                       at their own deadlines exactly as the driver runs them)
 
-Usage: capture.py --picture-at TOOL --site DIR --out DIR --work DIR [--only desktop|page]
+Usage: capture.py --picture-at TOOL --window-at TOOL --site DIR --out DIR --work DIR [--only desktop|page]
 (PICTURES_RATIO=R in the environment: the page at that ratio alone). capture.sh runs it."""
 
 import argparse
@@ -87,26 +90,36 @@ def scenarios():
 
 # ----------------------------------------------------------------------------- desktop
 
-def desktop(tool, out, work):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+def desktop(tool, window_tool, out, work):
+    """The renderer's pictures (desktop-R) and the window's (window-R) of each scenario."""
+    for kind in ("desktop", "window"):
+        for ratio in RATIOS:
+            desktop_one(kind, tool if kind == "desktop" else window_tool, ratio, out, work)
+
+
+def desktop_one(kind, tool, ratio, out, work):
+    # Nothing of the game's own data is read or written where the one who runs it keeps it.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(os.path.abspath(work), "data-home"))
+    # The renderer is handed its ratio; the window takes the platform's.
     env.pop("QT_SCALE_FACTOR", None)
-    for ratio in RATIOS:
-        folder = os.path.join(out, f"desktop-{ratio}")
-        os.makedirs(folder, exist_ok=True)
-        for name, lines, shots in scenarios():
-            script = os.path.join(work, f"{name}.scn")
-            with open(script, "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
-            args = [tool, script, ratio]
-            for at, picture in shots:
-                args += [str(at), os.path.join(folder, f"{picture}.png")]
-            r = subprocess.run(args, env=env, capture_output=True, text=True)
-            if r.returncode != 0:
-                raise RuntimeError(f"{' '.join(args)}: exit {r.returncode}: {r.stderr.strip()}")
-            for line in r.stdout.splitlines():
-                if line.endswith(".png"):
-                    print(f"desktop {ratio}: {line.split()[1]} at {line.split()[0]} ms -> {os.path.basename(line.split()[-1])}",
-                          flush=True)
+    if kind == "window":
+        env["QT_SCALE_FACTOR"] = ratio
+    folder = os.path.join(out, f"{kind}-{ratio}")
+    os.makedirs(folder, exist_ok=True)
+    for name, lines, shots in scenarios():
+        script = os.path.join(work, f"{name}.scn")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        args = [tool, script] + ([ratio] if kind == "desktop" else [])
+        for at, picture in shots:
+            args += [str(at), os.path.join(folder, f"{picture}.png")]
+        r = subprocess.run(args, env=env, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)}: exit {r.returncode}: {r.stderr.strip()}")
+        for line in r.stdout.splitlines():
+            if line.endswith(".png"):
+                print(f"{kind} {ratio}: {line.split()[1]} at {line.split()[0]} ms -> {os.path.basename(line.split()[-1])}",
+                      flush=True)
 
 
 # ----------------------------------------------------------------------------- page
@@ -264,13 +277,14 @@ def page(site, out, only_ratio=None):
 def main(argv):
     a = argparse.ArgumentParser(description="pictures of every screen of both hosts")
     a.add_argument("--picture-at", required=True)
+    a.add_argument("--window-at", required=True)
     a.add_argument("--site", required=True)
     a.add_argument("--out", required=True)
     a.add_argument("--work", required=True)
     a.add_argument("--only", choices=("desktop", "page"))
     o = a.parse_args(argv[1:])
     if o.only != "page":
-        desktop(o.picture_at, o.out, o.work)
+        desktop(o.picture_at, o.window_at, o.out, o.work)
     if o.only != "desktop":
         page(o.site, o.out, os.environ.get("PICTURES_RATIO"))
     return 0

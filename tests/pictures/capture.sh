@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Pictures of every screen of both hosts, the Qt window's renderer and the page in headless
-# Chromium, at device pixel ratios 1, 1.5 and 2, each at a fixed instant of a fixed
-# scenario: the title once its heading has come to rest, the eight how-to pages, the course
-# at rest before the S mark, the stored winning run at fixed instants (the gates and crosses
-# on the move), its clear screen, and the game over of the stored losing run.
+# Pictures of every screen of both hosts, the Qt window (its renderer, and the window itself
+# with a scenario played into it) and the page in headless Chromium, at device pixel ratios
+# 1, 1.5 and 2, each at a fixed instant of a fixed scenario: the title once its heading has
+# come to rest, the eight how-to pages, the course at rest before the S mark, the stored
+# winning run at fixed instants (the gates and crosses on the move), its clear screen, and
+# the game over of the stored losing run.
 #   tests/pictures/capture.sh --build DIR --web DIR --out DIR [--check]
-#     --build  a native build folder (it holds tests/pictures/sorori-picture-at)
+#     --build  a native build folder (it holds tests/pictures/sorori-picture-at and
+#              sorori-window-at)
 #     --web    a web build folder (it holds site/)
-#     --out    where desktop-R/*.png and page-R/*.png go (made if missing; must be empty)
+#     --out    where desktop-R/*.png, window-R/*.png and page-R/*.png go (made if
+#              missing; must be empty)
 #     --check  capture twice and hold the two against each other (tests/pictures/compare.py)
 # Then: tests/pictures/compare.py BEFORE_DIR AFTER_DIR
 set -euo pipefail
@@ -27,7 +30,10 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n $build && -n $web && -n $out ]] || usage
 tool=$build/tests/pictures/sorori-picture-at
-[[ -x $tool ]] || { echo "capture: no $tool (build the native tree with its tests: cmake --build $build --target sorori-picture-at)" >&2; exit 1; }
+window_tool=$build/tests/pictures/sorori-window-at
+for t in "$tool" "$window_tool"; do
+  [[ -x $t ]] || { echo "capture: no $t (build the native tree with its tests: cmake --build $build --target sorori-picture-at sorori-window-at)" >&2; exit 1; }
+done
 [[ -f $web/site/index.html ]] || { echo "capture: no $web/site/index.html (build the page: scripts/web --build-only)" >&2; exit 1; }
 command -v chromium >/dev/null || { echo "capture: no chromium on this machine" >&2; exit 1; }
 if [[ -e $out ]] && [[ -n $(find "$out" -mindepth 1 -maxdepth 1 ! -name READY ! -name HOWTO.txt -print -quit) ]]; then
@@ -40,7 +46,7 @@ trap 'rm -rf "$work"' EXIT
 
 take() {
   mkdir -p "$2"
-  python3 "$here/capture.py" --picture-at "$tool" --site "$web/site" --out "$2" --work "$1"
+  python3 "$here/capture.py" --picture-at "$tool" --window-at "$window_tool" --site "$web/site" --out "$2" --work "$1"
 }
 mkdir -p "$work/first"
 take "$work/first" "$out"
