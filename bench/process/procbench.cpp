@@ -17,7 +17,7 @@
 // revolving crosses (the peak figures). The bare windows rest until a click and then move
 // their rectangles every 16 ms.
 // CLI11 before Xlib: Xlib's macro Success would rename CLI11's exit code of the same name.
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -831,7 +831,7 @@ int main(int argc, char** argv) {
   };
   if (const auto stop = sorori::cli::parse(cli, argc, argv, refuse)) return *stop;
   if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
-    std::fprintf(stderr, "sorori-procbench: unknown option %s\n", extra.front().c_str());
+    std::fprintf(stderr, "sorori-procbench: %s\n", sorori::cli::unknownArgument(extra.front()).c_str());
     return 2;
   }
   if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.bareTitle.empty() || o.paths.empty() ||
