@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "app/game/app_info.h"
 #include "cli/command_line.h"
