@@ -45,6 +45,8 @@ if [[ -n $procbench ]]; then
     "2@sorori-procbench: --rounds wants a whole number from 1 to 1000, not \"5x\"@$procbench --rounds 5x"
     "2@sorori-procbench: --rounds wants a whole number from 1 to 1000, not \"0\"@$procbench --rounds 0"
     "2@sorori-procbench: unknown option \"--bogus\"@$procbench --bogus 1"
+    # What is refused is shown inert: a terminal escape in it stays text.
+    "2@sorori-procbench: unknown option \"--\\x1b]0;x\\x07\"@$procbench --"$'\e'"]0;x"$'\a'
   )
 fi
 for row in "${rows[@]}"; do
