@@ -720,7 +720,8 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
       // The game-over screen drawn whole, text and all, against (c) repainting its whole
       // window with its texts: the screen change is allowed as much again.
       ratioBudget("Touch to game-over frame p99", "touch_p99", 2, c, "(c)", 2, "ms"),
-      {"Pacing mean within 1.25 % of the 16 ms period", fmt(kPeriodMs * 0.9875, 2) + "–" + fmt(kPeriodMs * 1.0125, 2) + " ms",
+      {"Pacing mean within 1.25 % of the 16 ms period",
+       fmt(kPeriodMs * 0.9875, 2) + "–" + fmt(kPeriodMs * 1.0125, 2) + " ms",
        std::abs(med(g, "pace_mean") / kPeriodMs - 1) <= 0.0125,
        fmt(med(g, "pace_mean"), 2) + " ms = " + fmt(med(g, "pace_mean") / kPeriodMs, 4) + " × the period"},
       ratioBudget("Pacing p99", "pace_p99", 1.1, b, "(b)", 2, "ms"),
