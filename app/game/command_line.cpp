@@ -163,9 +163,9 @@ std::string versionText() {
          "License: " + std::string(kLicence) + "\n";
 }
 
-std::optional<std::string> leftByToolkit(int argc, const char* const* argv) {
-  if (argc < 2) return std::nullopt;
-  return cli::unknownArgument(argv[1]);
+std::optional<std::string> ToolkitArguments::leftOver() const {
+  if (argc_ < 2) return std::nullopt;
+  return cli::unknownArgument(pointers_[1]);
 }
 
 ToolkitArguments::ToolkitArguments(std::string program, const std::vector<std::string>& options) {

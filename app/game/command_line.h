@@ -53,11 +53,6 @@ std::string usageText(std::span<const GameOption> options);
 // The --version text.
 std::string versionText();
 
-// What the toolkit left of the options handed to it (`argc`, `argv` after the application
-// object took its own, the program name first): nothing, or the refusal of the first left,
-// an option this window system does not have (-display on Wayland).
-std::optional<std::string> leftByToolkit(int argc, const char* const* argv);
-
 // The arguments the toolkit is given: the program's name and the window system's options.
 // The application object keeps what it is given, so these live as long as it does.
 class ToolkitArguments {
@@ -68,6 +63,9 @@ class ToolkitArguments {
 
   int& argc() { return argc_; }
   char** argv() { return pointers_.data(); }
+  // Once the application object has taken its own: nothing, or the refusal of the first
+  // option it left, one this window system does not have (-display on Wayland).
+  std::optional<std::string> leftOver() const;
 
  private:
   std::vector<std::string> strings_;

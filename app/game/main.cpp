@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   QApplication app(toolkit.argc(), toolkit.argv());
   qInstallMessageHandler(previous);
   // An option of the window system that this one does not have (-display on Wayland).
-  if (const std::optional<std::string> left = sorori::leftByToolkit(toolkit.argc(), toolkit.argv())) refuse(*left);
+  if (const std::optional<std::string> left = toolkit.leftOver()) refuse(*left);
   rt::qt::tuneWindowSystemConnection();
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));

@@ -188,8 +188,11 @@ TEST(CommandLine, WhatTheToolkitLeavesIsRefused) {
   ToolkitArguments given("sorori-maze", {"-display", ":0"});
   ASSERT_EQ(given.argc(), 3);
   EXPECT_EQ(given.argv()[3], nullptr);
-  EXPECT_EQ(leftByToolkit(given.argc(), given.argv()), "unknown option \"-display\"");
-  EXPECT_EQ(leftByToolkit(1, given.argv()), std::nullopt);
+  EXPECT_EQ(given.leftOver(), "unknown option \"-display\"");
+  // The toolkit takes an option by moving what follows over it and counting one less.
+  given.argv()[1] = given.argv()[3];
+  given.argc() = 1;
+  EXPECT_EQ(given.leftOver(), std::nullopt);
 }
 
 }  // namespace
