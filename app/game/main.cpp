@@ -47,17 +47,11 @@ bool envSet(const char* name) {
   return v && *v;
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return args;
-}
-
 // Answers --help and --version, or refuses the command line; returns only to play.
 sorori::CommandLine understood(const sorori::CommandLine& cl) {
   switch (cl.action) {
     case sorori::CommandLine::Action::Help:
-      std::fputs(sorori::usageText(sorori::kProgramName, sorori::gameOptions()).c_str(), stdout);
+      std::fputs(sorori::usageText(sorori::gameOptions()).c_str(), stdout);
       std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Version:
       std::fputs(sorori::versionText().c_str(), stdout);
@@ -71,16 +65,11 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   return cl;
 }
 
-// A command line that records: --force belongs to --record, and a file that cannot take
-// the recording (an existing one without --force, a folder, a missing folder) is refused
-// before any window opens.
+// A file that cannot take the recording (an existing one without --force, a folder, a
+// missing folder) is refused before any window opens.
 void checkRecording(const sorori::CommandLine& cl) {
-  std::string why;
-  if (cl.has("force") && !cl.has("record")) {
-    why = "option '--force' is only for --record";
-  } else if (cl.has("record")) {
-    why = sorori::RecordingFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
-  }
+  if (!cl.has("record")) return;
+  const std::string why = sorori::RecordingFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
   if (why.empty()) return;
   std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
   std::exit(2);
@@ -173,58 +162,28 @@ constexpr int kExitRecordingFailed = 3;
 int main(int argc, char** argv) {
   // A recording into a pipe whose reader has gone is a failed write, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
-  // A command line that is the game's alone is answered before the window system is
-  // opened (--help and --version need no display). One with other arguments, which may be
-  // the window system's (-display, -platform, ...), is understood once the toolkit has
-  // taken its own; with no display to open, the toolkit does that on the offscreen
-  // platform, and the game then says that there is no display.
-  const std::vector<std::string> given = arguments(argc, argv);
-  sorori::CommandLine commandLine = sorori::parseCommandLine(given, sorori::gameOptions());
+  // The command line is read once, before the window system is opened (--help and
+  // --version need no display); the window system's own options (-display, -platform, ...)
+  // are set apart for the toolkit.
+  const sorori::CommandLine commandLine =
+      understood(sorori::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), sorori::gameOptions()));
   const bool displayNamed =
-      envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM") || sorori::namesPlatform(given);
-  std::vector<std::string> probeArgs;
-  if (!displayNamed) probeArgs = {argv[0], "-platform", "offscreen"};
-  for (int i = 1; i < argc && !displayNamed; ++i) probeArgs.emplace_back(argv[i]);
-  std::vector<char*> probeArgv;
-  for (std::string& a : probeArgs) probeArgv.push_back(a.data());
-  probeArgv.push_back(nullptr);
-  int probeArgc = static_cast<int>(probeArgs.size());
+      envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM") || commandLine.namesDisplay();
 
   sorori::OutsideEndings endings;
-  rt::qt::installFontSubstitutes();
-  std::optional<QApplication> app;
-  const auto makeApplication = [&](int& count, char** values) {
-    rt::qt::prepareWindowSystem();
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    app.emplace(count, values);
-    qInstallMessageHandler(previous);
-  };
-  if (commandLine.foreign) {
-    // Qt takes its own options out of argc/argv; what is left must be the game's.
-    if (displayNamed) {
-      makeApplication(argc, argv);
-      commandLine = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
-    } else {
-      makeApplication(probeArgc, probeArgv.data());
-      commandLine = sorori::parseCommandLine(arguments(probeArgc, probeArgv.data()), sorori::gameOptions());
-    }
-  }
-  understood(commandLine);
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
   std::optional<sorori::ReplayFile> replay = replayFile(commandLine);
   std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
   if (!displayNamed) noDisplay();
-  if (!app) {
-    makeApplication(argc, argv);
-    // Qt may still have taken an argument the game read as a value of its own
-    // (`--record -style`): what is left must still be the same command line.
-    const sorori::CommandLine left = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
-    if (left.values != commandLine.values) {
-      understood(left);
-      refuse("the window system took arguments the game read as its own");
-    }
-  }
+  rt::qt::installFontSubstitutes();
+  rt::qt::prepareWindowSystem();
+  sorori::ToolkitArguments toolkit(argv[0], commandLine.toolkit);
+  const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+  QApplication app(toolkit.argc(), toolkit.argv());
+  qInstallMessageHandler(previous);
+  // An option of the window system that this one does not have (-display on Wayland).
+  if (const std::optional<std::string> left = toolkit.leftOver()) refuse(*left);
   rt::qt::tuneWindowSystemConnection();
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));

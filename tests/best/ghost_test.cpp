@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include "app/program.h"
 #include "app/runs/replay_script.h"
 #include "frame/screen_flow.h"
-#include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "script/reader.h"
 
@@ -105,11 +103,3 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
 
 }  // namespace
 }  // namespace sorori
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  rt::qt::installFontSubstitutes();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
