@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "app/runs/replay_script.h"
+#include "app/runs/run_reader.h"
 
 namespace sorori {
 
@@ -70,9 +70,9 @@ class ReplayFile {
   std::int64_t end_ = 0;
 };
 
-// Reads the scenario at `path` whole, checked as ReplayFile::open checks it (and saying so
-// through `stillReading` when that takes long).
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path,
+// Opens the run file at `path` as ReplayFile::open does, checks it once on the driver
+// keeping what `keep` asks for, and closes it: the run, or the driver's line for the fault.
+std::variant<CheckedRun, std::string> checkRunFile(const std::string& path, RunCheck keep = {},
                                                    const std::function<void()>& stillReading = {});
 
 }  // namespace sorori

@@ -75,6 +75,7 @@ class BestRunTest : public ::testing::Test {
         scenario::carryOut(program.runtime(), c);
       }
     }
+    keeper.settle();
     return said;
   }
   BestRun kept() const {
@@ -136,6 +137,28 @@ TEST_F(BestRunTest, OnlyAFasterWinReplacesTheBest) {
   }
 }
 
+TEST_F(BestRunTest, WithinTheSameSecondTheShorterRunIsTheBest) {
+  // The stored winning run clears in 9.168 s, on the clock 9 s; with a rest of 800 ms it
+  // clears in 9.968 s, on the clock 9 s as well.
+  struct Row {
+    const char* what;
+    std::string script;
+    const char* keptSetAt;
+  };
+  const Row rows[] = {
+      {"first win, 0.8 s slower", slowerWin(800), "2026-12-19T00:00:10Z"},
+      {"0.8 s faster, the same second", winningRun(), "2026-12-19T00:00:11Z"},
+      {"0.5 s slower, the same second", slowerWin(500), "2026-12-19T00:00:11Z"},
+      {"the same run again: a tie keeps the older", winningRun(), "2026-12-19T00:00:11Z"},
+  };
+  for (const Row& r : rows) {
+    play(r.script);
+    const BestRun best = kept();
+    EXPECT_EQ(best.seconds, 9) << r.what;
+    EXPECT_EQ(best.setAt, r.keptSetAt) << r.what;
+  }
+}
+
 TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
   struct Row {
     const char* what;
@@ -167,7 +190,7 @@ TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
 TEST_F(BestRunTest, GamesFinishingAtOnceLeaveTheFastestWhole) {
   // Won runs of 9 to 16 s, kept by eight games at once in a shuffled order.
   std::vector<BestRun> runs;
-  for (int s = 9; s <= 16; ++s) runs.push_back({s, "t" + std::to_string(s), bestRunText("9.9", s, "t", "")});
+  for (int s = 9; s <= 16; ++s) runs.push_back({s, 0, "t" + std::to_string(s), bestRunText("9.9", s, "t", "")});
   std::shuffle(runs.begin(), runs.end(), std::mt19937(7));
   // Their texts need not play: keepIfFaster compares what is kept, which must play, so the
   // fastest is the stored winning run itself and the others claim slower times.
