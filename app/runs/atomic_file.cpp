@@ -22,11 +22,14 @@ std::string quoted(std::string_view s) { return scenario::shownName(s); }
 
 std::string reason(int err) { return std::strerror(err); }
 
+std::string folderOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
 // The folder of `file` on disk too, so that the name it took survives a crash.
 void syncFolderOf(const std::string& file) {
-  const std::size_t slash = file.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -42,29 +45,28 @@ std::string replacedFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> AtomicFile::refusal(const std::string& path, bool force) {
+std::optional<std::string> AtomicFile::refusal(const std::string& path, bool force, std::string_view what) {
+  // "cannot record to ...", "cannot write the best run to ...".
+  const std::string cannot = what == kRecording ? "cannot record to " : "cannot write " + std::string(what) + " to ";
   struct stat st {};
-  if (path.empty()) return std::string("the recording needs a file name");
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return "cannot record to " + quoted(path) + ": it is a folder";
-  }
+  if (path.empty()) return std::string(what) + " needs a file name";
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return cannot + quoted(path) + ": it is a folder";
   if (!force && ::lstat(path.c_str(), &st) == 0) {
     return quoted(path) + " already exists; --force replaces it";
   }
-  // The folder the recording goes into (for a link, the folder of the file it names).
+  // The folder the file goes into (for a link, the folder of the file it names).
   const std::string target = ::stat(path.c_str(), &st) == 0 ? replacedFile(path) : path;
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder = folderOf(target);
   if (::stat(folder.c_str(), &st) != 0) {
-    return "cannot record to " + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
+    return cannot + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
   }
-  if (!S_ISDIR(st.st_mode)) return "cannot record to " + quoted(path) + ": " + quoted(folder) + " is no folder";
+  if (!S_ISDIR(st.st_mode)) return cannot + quoted(path) + ": " + quoted(folder) + " is no folder";
   return std::nullopt;
 }
 
 std::optional<AtomicFile> AtomicFile::open(const std::string& path, bool force, std::string& error,
                                            std::string_view what) {
-  if (auto why = refusal(path, force)) {
+  if (auto why = refusal(path, force, what)) {
     error = *why;
     return std::nullopt;
   }

@@ -28,13 +28,16 @@ namespace sorori {
 //   finished under its name.
 class AtomicFile {
  public:
+  // What a recording is called in its faults.
+  static constexpr std::string_view kRecording = "the recording";
+
   // Why a recording may not go to `path` at all (a folder; an existing file without
   // `force`; a folder to put it in that does not exist), or nothing. Creates nothing.
-  static std::optional<std::string> refusal(const std::string& path, bool force);
+  static std::optional<std::string> refusal(const std::string& path, bool force, std::string_view what = kRecording);
 
   // Starts a recording to `path`; on failure `error` says why and nothing is returned.
   static std::optional<AtomicFile> open(const std::string& path, bool force, std::string& error,
-                                        std::string_view what = "the recording");
+                                        std::string_view what = kRecording);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;

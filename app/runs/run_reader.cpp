@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "app/runs/run_format.h"
+#include "runtime/form.h"
 #include "course/course_legend.h"
 #include "frame/screen_flow.h"
 #include "runtime/runtime.h"
@@ -59,9 +60,11 @@ class Watch : public rt::Host, public rt::Observer {
       run.endedAt = now;
       if (form.name() == kClearScreen) run.clearSeconds = program_->module1().ElapsedSeconds;
       if (racing()) {
+        passes();
         run_.lengthMs = now - *run_.startedAt;
         run_.clearSeconds = run.clearSeconds;
         over_ = true;
+        chain_.clear();
       }
     }
     if (form.name() == kCourseScreen) {
@@ -81,6 +84,7 @@ class Watch : public rt::Host, public rt::Observer {
     if (racing()) {
       run_.lengthMs = run.endedAt - *run_.startedAt;
       over_ = true;
+      chain_.clear();
     }
   }
 
@@ -106,11 +110,21 @@ class Watch : public rt::Host, public rt::Observer {
   // After each command: a run is on from the move that passed the S mark, once the
   // course's clock runs. Only the S mark starts it, and only a mouse report reaches it.
   void commandDone(std::int64_t movesBefore) {
+    if (racing()) {
+      passes();
+      return;
+    }
     if (run_.startedAt || !onCourse_ || moves_ == movesBefore) return;
     const rt::Form* f = program_->runtime().currentForm();
     if (!f || !f->control(legend::kClock).Enabled.get()) return;
     run_.startedAt = lastMove_;
     if (track_) places_.erase(places_.begin(), places_.end() - 1);
+    // The chain's flags, Pass1 to Pass12, on the course that is on.
+    for (std::size_t k = 1; k <= legend::kCheckpoints.size(); ++k) {
+      for (const rt::Variable& v : f->variables()) {
+        if (v.name == "Pass" + std::to_string(k)) chain_.push_back(&v);
+      }
+    }
   }
   std::int64_t moves() const { return moves_; }
 
@@ -131,6 +145,13 @@ class Watch : public rt::Host, public rt::Observer {
   // The first run past its S mark is on.
   bool racing() const { return run_.startedAt && !over_; }
 
+  // The checkpoints passed since the last look, in chain order, at the last move.
+  void passes() {
+    while (run_.checkpoints.size() < chain_.size() && chain_[run_.checkpoints.size()]->read() == 1) {
+      run_.checkpoints.push_back(lastMove_ - *run_.startedAt);
+    }
+  }
+
   CheckedRun& run_;
   bool track_;
   Program* program_ = nullptr;
@@ -138,6 +159,7 @@ class Watch : public rt::Host, public rt::Observer {
   bool over_ = false;      // the first run past its S mark has ended
   std::int64_t moves_ = 0, lastMove_ = 0;
   std::vector<GhostTrack::Place> places_;
+  std::vector<const rt::Variable*> chain_;  // the course's, while the first run is on
 };
 
 }  // namespace

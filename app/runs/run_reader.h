@@ -89,6 +89,9 @@ struct CheckedRun {
   std::optional<std::int64_t> startedAt;
   std::optional<std::int32_t> clearSeconds;
   std::optional<std::int64_t> lengthMs;
+  // The checkpoints of the chain that run passed, in course order: for each, the logical
+  // ms since its S mark of the input that passed it.
+  std::vector<std::int64_t> checkpoints;
   // That run's pointer from its S mark on (held only when asked for), or why there is none.
   std::variant<GhostTrack, std::string> ghost = std::string("its run never passes the S mark");
 };

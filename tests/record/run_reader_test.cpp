@@ -58,6 +58,10 @@ TEST(RunReader, OnePassGivesTheTimelineTheClearTimeTheLengthTheTrackAndTheSummar
   EXPECT_EQ(run.lengthMs, run.summary.runs[0].endedAt - sMark);
   EXPECT_GT(*run.lengthMs, 9000);
   EXPECT_LT(*run.lengthMs, 10000);
+  // Each of the twelve checkpoints passed in order, at the move onto it.
+  ASSERT_EQ(run.checkpoints.size(), 12u);
+  for (std::size_t k = 1; k < run.checkpoints.size(); ++k) EXPECT_LT(run.checkpoints[k - 1], run.checkpoints[k]);
+  EXPECT_LT(run.checkpoints.back(), *run.lengthMs);
   // The ghost starts on the S mark at 0.
   ASSERT_TRUE(std::holds_alternative<GhostTrack>(run.ghost));
   const GhostTrack& track = std::get<GhostTrack>(run.ghost);
@@ -66,6 +70,10 @@ TEST(RunReader, OnePassGivesTheTimelineTheClearTimeTheLengthTheTrackAndTheSummar
   const CheckedRun slower = checked(slowerWin(800));
   EXPECT_EQ(slower.clearSeconds, 9);
   EXPECT_EQ(slower.lengthMs, *run.lengthMs + 800);
+  // The rest comes after checkpoint 1: the first split is the same, the later ones 800 ms on.
+  ASSERT_EQ(slower.checkpoints.size(), 12u);
+  EXPECT_EQ(slower.checkpoints[0], run.checkpoints[0]);
+  EXPECT_EQ(slower.checkpoints[1], run.checkpoints[1] + 800);
   // Only what is asked for is held.
   const CheckedRun bare = checked(slurp("solver/winning_run.scn"), {});
   EXPECT_TRUE(bare.timeline.steps.empty());

@@ -184,8 +184,10 @@ TEST(PlanOutput, WriteFailuresAreReportedWithWhere) {
     std::ostream* out;
     std::string want;
   } cases[] = {
-      {dir + "/none/run.scn", nullptr, "sorori-plan: cannot write \"" + dir + "/none/run.scn\": No such file or directory\n"},
-      {"/dev/full", nullptr, "sorori-plan: cannot write \"/dev/full\": No space left on device\n"},
+      {dir + "/none/run.scn", nullptr,
+       "sorori-plan: cannot write the plan to \"" + dir + "/none/run.scn\": the folder \"" + dir +
+           "/none\": No such file or directory\n"},
+      {"/dev/full", nullptr, "sorori-plan: cannot write the plan to \"/dev/full\": No space left on device\n"},
       {"", &failedOut, "sorori-plan: cannot write standard output\n"},
   };
   for (const Case& c : cases) {
