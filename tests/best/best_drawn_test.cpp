@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -20,7 +19,6 @@
 #include "app/best/best_run.h"
 #include "app/program.h"
 #include "frame/screen_flow.h"
-#include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "script/reader.h"
 
@@ -116,11 +114,3 @@ TEST(BestDrawn, TheClearScreenIsDrawnBeforeTheBestIsWritten) {
 
 }  // namespace
 }  // namespace sorori
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  rt::qt::installFontSubstitutes();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
