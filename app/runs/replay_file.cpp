@@ -139,52 +139,39 @@ ReplayFile::~ReplayFile() {
 
 ReplayFile::Steps ReplayFile::steps() const { return Steps(std::make_unique<Steps::State>(fd_, bytes_, source_)); }
 
-namespace {
-
-// Opens `path` and checks it to its end on the driver, keeping what `keep` asks for (and
-// saying so through `stillReading` when that takes long): the descriptor, left open, with
-// the run and how many bytes the check read; or the driver's line for the fault.
-struct Opened {
-  int fd;
-  CheckedRun run;
-  std::int64_t bytes;
-};
-std::variant<Opened, std::string> openChecked(const std::string& path, const std::string& source, RunCheck keep,
-                                              const std::function<void()>& stillReading,
-                                              std::chrono::milliseconds quiet) {
+std::variant<std::pair<ReplayFile, CheckedRun>, std::string> ReplayFile::openChecked(
+    const std::string& path, RunCheck keep, const std::function<void()>& stillReading,
+    std::chrono::milliseconds quiet) {
+  const std::string source = scenario::shownName(path);
   std::string why;
   const int fd = openFileForReading(path.c_str(), why, StandardInput::NotOffered);
   if (fd < 0) return "cannot open " + source + ": " + why;
+  // Owned from here on: closed with the file, or on a refusal.
+  ReplayFile file(fd, source, 0, 0);
   const LateWord word(quiet, stillReading);
   FileBytes buf(fd, std::numeric_limits<std::int64_t>::max());
   std::istream in(&buf);
   auto run = checkRun(in, source, keep);
-  if (auto* fault = std::get_if<scenario::Fault>(&run)) {
-    ::close(fd);
-    return fault->describe();
-  }
-  return Opened{fd, std::get<CheckedRun>(std::move(run)), buf.read()};
+  if (auto* fault = std::get_if<scenario::Fault>(&run)) return fault->describe();
+  CheckedRun& checked = std::get<CheckedRun>(run);
+  file.end_ = checked.timeline.end;
+  file.bytes_ = buf.read();
+  return std::pair{std::move(file), std::move(checked)};
 }
-
-}  // namespace
 
 std::variant<ReplayFile, std::string> ReplayFile::open(const std::string& path,
                                                        const std::function<void()>& stillReading,
                                                        std::chrono::milliseconds quiet) {
-  const std::string source = scenario::shownName(path);
-  auto opened = openChecked(path, source, {}, stillReading, quiet);
+  auto opened = openChecked(path, {}, stillReading, quiet);
   if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
-  const Opened& file = std::get<Opened>(opened);
-  return ReplayFile(file.fd, source, file.bytes, file.run.timeline.end);
+  return std::move(std::get<0>(opened).first);
 }
 
 std::variant<CheckedRun, std::string> checkRunFile(const std::string& path, RunCheck keep,
                                                    const std::function<void()>& stillReading) {
-  auto opened = openChecked(path, scenario::shownName(path), keep, stillReading, ReplayFile::kQuietCheck);
+  auto opened = ReplayFile::openChecked(path, keep, stillReading, ReplayFile::kQuietCheck);
   if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
-  Opened& file = std::get<Opened>(opened);
-  ::close(file.fd);
-  return std::move(file.run);
+  return std::move(std::get<0>(opened).second);
 }
 
 }  // namespace sorori

@@ -75,6 +75,13 @@ class Watch : public rt::Host, public rt::Observer {
     }
   }
 
+  // The course goes: its flags with it, read one last time.
+  void formUnloaded(rt::Form& form) override {
+    if (form.name() != kCourseScreen || chain_.empty()) return;
+    if (racing()) passes();
+    chain_.clear();
+  }
+
   void programEnded() override {
     if (!onCourse_) return;
     onCourse_ = false;
