@@ -151,13 +151,19 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     say("the kept best run " + where + " " + bad->why + "; it is kept as " + scenario::shownName(aside.string()));
   }
   std::string why;
-  std::optional<AtomicFile> out = AtomicFile::open(path.string(), true, why, "the best run");
-  if (out && out->append(run.text) && out->finish()) {
-    say("a new best run: " + std::to_string(run.seconds) + " s, kept in " + where);
-    return true;
+  std::optional<AtomicFile> out = AtomicFile::open(path.string(), true, why, "the best run", AtomicFile::Partial::Dropped);
+  if (!out) {
+    say(why);
+    return false;
   }
-  say(out ? out->error() : why);
-  return false;
+  // A write that fails leaves the kept best as it was.
+  out->append(run.text);
+  if (!out->finish()) {
+    say(out->error());
+    return false;
+  }
+  say("a new best run: " + std::to_string(run.seconds) + " s, kept in " + where);
+  return true;
 }
 
 BestRunKeeper::BestRunKeeper(Program& program, Options options, BestRunReport report)

@@ -65,7 +65,7 @@ std::optional<std::string> AtomicFile::refusal(const std::string& path, bool for
 }
 
 std::optional<AtomicFile> AtomicFile::open(const std::string& path, bool force, std::string& error,
-                                           std::string_view what) {
+                                           std::string_view what, Partial partial) {
   if (auto why = refusal(path, force, what)) {
     error = *why;
     return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<AtomicFile> AtomicFile::open(const std::string& path, bool force, 
                   : "cannot write " + std::string(what) + " to " + quoted(path) + ": " + reason(errno);
       return std::nullopt;
     }
-    return AtomicFile(path, path, fd, force, true, what);
+    return AtomicFile(path, path, fd, force, true, what, partial);
   }
   const std::string target = exists ? replacedFile(path) : path;
   std::vector<char> name(target.begin(), target.end());
@@ -111,19 +111,21 @@ std::optional<AtomicFile> AtomicFile::open(const std::string& path, bool force, 
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  AtomicFile file(path, name.data(), fd, force, false, what);
+  AtomicFile file(path, name.data(), fd, force, false, what, partial);
   file.target_ = target;
   return file;
 }
 
-AtomicFile::AtomicFile(std::string path, std::string writingTo, int fd, bool force, bool direct, std::string_view what)
+AtomicFile::AtomicFile(std::string path, std::string writingTo, int fd, bool force, bool direct, std::string_view what,
+                       Partial partial)
     : path_(std::move(path)),
       target_(path_),
       writingTo_(std::move(writingTo)),
       what_(what),
       fd_(fd),
       force_(force),
-      direct_(direct) {}
+      direct_(direct),
+      partial_(partial) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
@@ -133,6 +135,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       force_(other.force_),
       direct_(other.direct_),
+      partial_(other.partial_),
       failed_(other.failed_),
       placed_(other.placed_),
       good_(other.good_),
@@ -140,6 +143,12 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) finish();
+}
+
+std::string AtomicFile::at() const {
+  // What is dropped on a failure is nowhere: the fault names the file it was for.
+  if (partial_ == Partial::Dropped && !direct_) return " beside " + quoted(target_);
+  return " to " + quoted(writingTo_);
 }
 
 void AtomicFile::fail(std::string what, int err) {
@@ -157,9 +166,9 @@ bool AtomicFile::append(std::string_view text) {
       const int err = n < 0 ? errno : ENOSPC;
       if (err == EAGAIN || err == EWOULDBLOCK) {
         failed_ = true;
-        error_ = "cannot write " + what_ + " to " + quoted(writingTo_) + ": the program reading it does not keep up";
+        error_ = "cannot write " + what_ + at() + ": the program reading it does not keep up";
       } else {
-        fail("cannot write " + what_ + " to " + quoted(writingTo_), err);
+        fail("cannot write " + what_ + at(), err);
       }
       // Half an event is no event: the file ends with the last whole one.
       if (!direct_ && done > 0) {
@@ -184,10 +193,15 @@ bool AtomicFile::finish() {
   }
   bool ok = true;
   if (::fsync(fd) != 0 && !failed_) {
-    fail("cannot write " + what_ + " to " + quoted(writingTo_), errno);
+    fail("cannot write " + what_ + at(), errno);
     ok = false;
   }
   ::close(fd);
+  if (partial_ == Partial::Dropped && failed_) {
+    // A file that is only of use whole: the one it was to replace stays as it was.
+    ::unlink(writingTo_.c_str());
+    return false;
+  }
   // Whatever went wrong above, what was written is put in place.
   const auto keptAt = [&] { return "; what was written is in " + quoted(writingTo_); };
   if (force_) {

@@ -35,9 +35,14 @@ class AtomicFile {
   // `force`; a folder to put it in that does not exist), or nothing. Creates nothing.
   static std::optional<std::string> refusal(const std::string& path, bool force, std::string_view what = kRecording);
 
+  // What a failed write leaves: a recording keeps every whole event written before it,
+  // under its name; a file that is only of use whole (the best run, a plan) is dropped,
+  // and the file it was to replace stays as it was.
+  enum class Partial { Kept, Dropped };
+
   // Starts a recording to `path`; on failure `error` says why and nothing is returned.
   static std::optional<AtomicFile> open(const std::string& path, bool force, std::string& error,
-                                        std::string_view what = kRecording);
+                                        std::string_view what = kRecording, Partial partial = Partial::Kept);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;
@@ -63,7 +68,11 @@ class AtomicFile {
   const std::string& writingTo() const { return writingTo_; }
 
  private:
-  AtomicFile(std::string path, std::string writingTo, int fd, bool force, bool direct, std::string_view what);
+  AtomicFile(std::string path, std::string writingTo, int fd, bool force, bool direct, std::string_view what,
+             Partial partial);
+  // Where a fault says the file was being written: " to FILE" (" beside TARGET" for a file
+  // that is dropped).
+  std::string at() const;
   void fail(std::string what, int err);
 
   std::string path_;       // as given
@@ -73,6 +82,7 @@ class AtomicFile {
   int fd_ = -1;
   bool force_ = false;
   bool direct_ = false;    // written straight to path_
+  Partial partial_ = Partial::Kept;
   bool failed_ = false;
   bool placed_ = false;    // finished under its name
   long long good_ = 0;     // bytes of whole events written

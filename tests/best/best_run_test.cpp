@@ -18,6 +18,7 @@
 #include "frame/screen_flow.h"
 #include "script/reader.h"
 #include "script/scenario.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/summary/run_summary.h"
 
 namespace sorori {
@@ -185,6 +186,23 @@ TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
     EXPECT_EQ(fileText(aside), r.text) << r.what;
     EXPECT_EQ(kept().seconds, 9) << r.what;
   }
+}
+
+// A disk that fills up while the new best is written (the file size limit stands in for
+// it): the kept best stays whole, and nothing is left beside it.
+TEST_F(BestRunTest, AWriteThatFailsLeavesTheKeptBestAsItWas) {
+  play(slowerWin(2000));
+  const std::string before = fileText(path);
+  ASSERT_FALSE(before.empty());
+  std::vector<std::string> said;
+  {
+    const test::FileSizeLimit full(400);
+    said = play(winningRun());
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "cannot write the best run beside \"" + path.string() + "\": File too large");
+  EXPECT_EQ(fileText(path), before);
+  EXPECT_EQ(folder(), (std::vector<fs::path>{"best.scn", "best.scn.lock"}));
 }
 
 TEST_F(BestRunTest, GamesFinishingAtOnceLeaveTheFastestWhole) {

@@ -1,19 +1,19 @@
 #include "app/runs/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/record/recorder.h"
 #include "app/program.h"
+#include "tests/support/file_size_limit.h"
 
 namespace sorori {
 namespace {
@@ -203,14 +203,7 @@ TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
   int written = 0;
   {
     HeadlessProgram program;
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 400;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::optional<test::FileSizeLimit> full(std::in_place, 400);
     Recorder recorder(program.runtime(), {p.string(), false, "test", "today"},
                       [&](const std::string& line) { reports.push_back(line); });
     for (int i = 0; i < 200 && recorder.ok(); ++i) {
@@ -218,8 +211,7 @@ TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
       program.runtime().mouseMove(1000 + i, 5000);
       ++written;
     }
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    full.reset();
     EXPECT_FALSE(recorder.ok());
   }
   ASSERT_EQ(reports.size(), 1u) << "one line for the failure";

@@ -21,9 +21,13 @@ bool writeScript(const std::string& script, const std::string& path, std::ostrea
   }
   // Written as every run file is: beside, on disk, then in place of what was there.
   std::string why;
-  std::optional<AtomicFile> file = AtomicFile::open(path, true, why, "the plan");
-  if (file && file->append(script) && file->finish()) return true;
-  err << "sorori-plan: " << (file ? file->error() : why) << '\n';
+  std::optional<AtomicFile> file = AtomicFile::open(path, true, why, "the plan", AtomicFile::Partial::Dropped);
+  if (file) {
+    file->append(script);
+    if (file->finish()) return true;
+    why = file->error();
+  }
+  err << "sorori-plan: " << why << '\n';
   return false;
 }
 
