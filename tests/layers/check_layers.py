@@ -31,7 +31,7 @@ STANDS_ON = {
     "app/best": ["app/runs"],
     "app/ghost": ["app/replay"],
     "app/game": ["app/best", "app/ghost", "app/record", "app/replay", "runtime/qt"],
-    "app/web": ["app/best", "app/runs", "runtime/web"],
+    "app/web": ["app/runs", "runtime/web"],
     "desktop": ["app"],
     "tools": ["app/driver", "app/record", "app/replay"],
     "tests": ["tools", "app/game", "app/web", "desktop", "runtime/web"],
