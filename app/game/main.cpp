@@ -69,7 +69,7 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
 // missing folder) is refused before any window opens.
 void checkRecording(const sorori::CommandLine& cl) {
   if (!cl.has("record")) return;
-  const std::string why = sorori::RecordingFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
+  const std::string why = sorori::AtomicFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
   if (why.empty()) return;
   std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
   std::exit(2);
@@ -82,22 +82,24 @@ void checkRecording(const sorori::CommandLine& cl) {
 
 // The file of --record, opened before any window does: a file that cannot be written is
 // refused like a fault of the command line.
-std::optional<sorori::RecordingFile> openRecording(const sorori::CommandLine& cl) {
+std::optional<sorori::AtomicFile> openRecording(const sorori::CommandLine& cl) {
   if (!cl.has("record")) return std::nullopt;
   std::string why;
-  std::optional<sorori::RecordingFile> file = sorori::RecordingFile::open(cl.values.at("record"), cl.has("force"), why);
+  std::optional<sorori::AtomicFile> file = sorori::AtomicFile::open(cl.values.at("record"), cl.has("force"), why);
   if (!file) refuse(why);
   return file;
 }
 
 // The file an option names; `best` is the best run kept, and with none kept (or none that
-// can be used) the game starts as usual, saying so.
-std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option) {
+// can be used) the game starts as usual, saying so. The best is read and checked here,
+// once: `checked`, when given, gets that pass with the ghost's track.
+std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option,
+                                   sorori::CheckedRun* checked = nullptr) {
   const std::string& value = cl.values.at(option);
   if (value != "best") return value;
   const std::filesystem::path best = sorori::bestRunPath();
   if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
-  const sorori::BestRunFile kept = sorori::readBestRun(best);
+  const sorori::BestRunFile kept = sorori::readBestRun(best, {.ghost = checked != nullptr}, checked);
   if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
   if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {
     std::fprintf(stderr, "sorori-maze: the kept best run %s %s: the game starts as usual\n",
@@ -141,17 +143,20 @@ std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl) {
   return std::get<sorori::ReplayFile>(std::move(opened));
 }
 
-// The run of --ghost, read, tried and followed to its S mark before any window opens; a
-// long check says that it goes on.
+// The run of --ghost, read, tried and followed to its S mark in one pass before any window
+// opens; a long check says that it goes on.
 std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
   if (!cl.has("ghost")) return std::nullopt;
-  const std::optional<std::string> file = runFile(cl, "ghost");
+  sorori::CheckedRun run;
+  const std::optional<std::string> file = runFile(cl, "ghost", &run);
   if (!file) return std::nullopt;
-  auto loaded = sorori::loadReplay(*file, stillReading(*file));
-  if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
-  auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
-  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
-  return std::get<sorori::GhostTrack>(std::move(track));
+  if (cl.values.at("ghost") != "best") {
+    auto checked = sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
+    if (auto* why = std::get_if<std::string>(&checked)) refuse(*why);
+    run = std::get<sorori::CheckedRun>(std::move(checked));
+  }
+  if (auto* why = std::get_if<std::string>(&run.ghost)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
+  return std::get<sorori::GhostTrack>(std::move(run.ghost));
 }
 
 // The game's exit status when a recording was asked for and could not be written in full.
@@ -192,7 +197,7 @@ int main(int argc, char** argv) {
   // On Wayland the window's app_id; desktops match it with the launcher and its icon.
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(sorori::kAppId.data(), static_cast<qsizetype>(sorori::kAppId.size())));
-  std::optional<sorori::RecordingFile> recording = openRecording(commandLine);
+  std::optional<sorori::AtomicFile> recording = openRecording(commandLine);
 
   rt::qt::QtHost host;
   sorori::Program program(host);
@@ -212,7 +217,10 @@ int main(int argc, char** argv) {
   if (!replay && !sorori::bestRunPath().empty()) {
     keeper.emplace(program,
                    sorori::BestRunKeeper::Options{sorori::bestRunPath(), std::string(sorori::kVersion),
-                                                  &sorori::Recorder::utcNow},
+                                                  &sorori::Recorder::utcNow,
+                                                  [&host](std::function<void()> task) {
+                                                    host.afterNextPaint(std::move(task));
+                                                  }},
                    [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
   std::optional<sorori::GhostRace> race;
