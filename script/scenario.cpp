@@ -86,9 +86,17 @@ std::string lineOf(const Command& c) {
   for (const Syntax& s : kSyntax) {
     if (s.verb != c.verb) continue;
     std::string out(s.word);
-    if (s.args == 1) out += " " + std::to_string(c.count);
-    if (s.args == 2) out += " " + std::to_string(c.x) + " " + std::to_string(c.y);
-    return out + "\n";
+    const auto arg = [&out](std::int64_t v) {
+      out += ' ';
+      out += std::to_string(v);
+    };
+    if (s.args == 1) arg(c.count);
+    if (s.args == 2) {
+      arg(c.x);
+      arg(c.y);
+    }
+    out += '\n';
+    return out;
   }
   return {};
 }
