@@ -81,17 +81,30 @@ int main(int argc, char** argv) {
       }
       storage = openSqlite(data);
     }
-    // The replay worker's root: a folder with nothing in it, of this process alone.
-    char tmpl[] = "/tmp/sorori-board-empty-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
-      std::cerr << "sorori-board: cannot make the replay's empty folder\n";
-      return 1;
+    // The replay worker's root: a folder with nothing in it. Beside the SQLite board it is
+    // kept from one start to the next; for PostgreSQL, one of this process alone.
+    std::string made;
+    if (database.empty()) {
+      o.emptyFolder = (std::filesystem::path(data) / "replay-root").string();
+      std::filesystem::create_directories(o.emptyFolder);
+      if (!std::filesystem::is_empty(o.emptyFolder)) {
+        std::cerr << "sorori-board: " << o.emptyFolder << " must be empty: the replay sees it as its whole file system\n";
+        return 1;
+      }
+    } else {
+      char tmpl[] = "/tmp/sorori-board-empty-XXXXXX";
+      if (!::mkdtemp(tmpl)) {
+        std::cerr << "sorori-board: cannot make the replay's empty folder\n";
+        return 1;
+      }
+      o.emptyFolder = made = tmpl;
     }
-    o.emptyFolder = tmpl;
     struct Remove {
       std::string p;
-      ~Remove() { ::rmdir(p.c_str()); }
-    } remove{tmpl};
+      ~Remove() {
+        if (!p.empty()) ::rmdir(p.c_str());
+      }
+    } remove{made};
 
     if (*reverify) {
       const auto marked = reverifyAll(*storage, o, std::cout);

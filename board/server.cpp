@@ -4,6 +4,7 @@
 #include <boost/beast.hpp>
 #include <boost/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -199,9 +200,9 @@ struct Server::Impl {
         acceptor(ioc),
         replayPool(static_cast<std::size_t>(options.replayWorkers)),
         storagePool(static_cast<std::size_t>(options.storageThreads)),
-        perAddress(options.requestsPerMinute, std::max(1, options.requestsPerMinute / 10)),
-        submissionsPerAddress(options.submissionsPerMinute, std::max(1, options.submissionsPerMinute / 3)),
-        submissionsPerKey(options.submissionsPerKeyPerMinute, std::max(1, options.submissionsPerKeyPerMinute / 3)) {}
+        perAddress(options.requestsPerMinute, options.requestsPerMinute),
+        submissionsPerAddress(options.submissionsPerMinute, options.submissionsPerMinute),
+        submissionsPerKey(options.submissionsPerKeyPerMinute, options.submissionsPerKeyPerMinute) {}
 
   Storage& storage;
   ServerOptions options;
@@ -248,7 +249,8 @@ struct Server::Impl {
 
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+  Session(Impl& server, tcp::socket socket)
+      : server_(server), stream_(std::move(socket)), timer_(stream_.get_executor()) {
     ++server_.connections;
     beast::error_code ec;
     const auto ep = stream_.socket().remote_endpoint(ec);
@@ -263,8 +265,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.options.headerBytes));
     parser_->body_limit(static_cast<std::uint64_t>(server_.options.bodyBytes));
-    stream_.expires_after(std::chrono::milliseconds(first ? server_.options.headerTimeoutMs
-                                                          : server_.options.idleTimeoutMs));
+    arm(first ? server_.options.headerTimeoutMs : server_.options.idleTimeoutMs);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
   }
@@ -277,14 +278,26 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
       if (parser_->content_length() && *parser_->content_length() > static_cast<std::uint64_t>(server_.options.bodyBytes))
         return failed(http::error::body_limit);
     }
-    stream_.expires_after(std::chrono::milliseconds(server_.options.requestTimeoutMs));
+    if (req[http::field::expect] == "100-continue") {
+      auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+      http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code e, std::size_t) {
+        if (e) return self->failed(e);
+        self->readBody();
+      });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    arm(server_.options.requestTimeoutMs);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code e, std::size_t) { self->onBody(e); });
   }
 
   void onBody(beast::error_code ec) {
     if (ec) return failed(ec);
-    stream_.expires_never();
+    timer_.cancel();
     auto req = parser_->release();
     const bool keep = req.keep_alive();
     const unsigned version = req.version();
@@ -299,7 +312,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   void write(Response res) {
     auto sp = std::make_shared<Response>(std::move(res));
-    stream_.expires_after(std::chrono::milliseconds(server_.options.requestTimeoutMs));
+    arm(server_.options.requestTimeoutMs);
     http::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code ec, std::size_t) {
       if (ec || !sp->keep_alive()) return self->close();
       self->readHeader(false);
@@ -310,7 +323,8 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   void failed(beast::error_code ec) {
     const unsigned version = 11;
     if (ec == http::error::end_of_stream || ec == net::error::connection_reset || ec == net::error::eof) return close();
-    if (ec == beast::error::timeout) {
+    if (timedOut_) {
+      timedOut_ = false;
       if (parser_ && (parser_->got_some() || buffer_.size() > 0))
         return final(error(http::status::request_timeout, "timeout", "the request took too long to arrive", version));
       return close();
@@ -325,14 +339,43 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     return final(error(http::status::bad_request, "bad_request", "the request cannot be read: " + ec.message(), version));
   }
 
+  // The last answer of a connection. The rest of what the client sends is read and let go
+  // for a moment, so that the answer is not lost to a reset while the client still writes.
   void final(Response res) {
     res.keep_alive(false);
     auto sp = std::make_shared<Response>(std::move(res));
-    stream_.expires_after(std::chrono::seconds(5));
-    http::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code, std::size_t) { self->close(); });
+    arm(5000);
+    http::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      beast::error_code e;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, e);
+      self->arm(2000);
+      self->drain();
+    });
+  }
+
+  void drain() {
+    stream_.async_read_some(net::buffer(discard_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->drain();
+    });
+  }
+
+  // The deadline of what the connection waits for now: past it, the wait is cut.
+  void arm(int ms) {
+    timer_.expires_after(std::chrono::milliseconds(ms));
+    timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+      if (ec) return;
+      if (auto self = weak.lock()) {
+        self->timedOut_ = true;
+        beast::error_code e;
+        self->stream_.socket().cancel(e);
+      }
+    });
   }
 
   void close() {
+    timer_.cancel();
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.close();
@@ -344,6 +387,9 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   Impl& server_;
   beast::tcp_stream stream_;
+  net::steady_timer timer_;
+  bool timedOut_ = false;
+  std::array<char, 4096> discard_{};
   beast::flat_buffer buffer_{16384};
   std::optional<http::request_parser<http::string_body>> parser_;
   std::string address_;
