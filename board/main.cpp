@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   app.add_option("--replay-memory-mib", o.worker.memoryBytes, "the replay's address space, MiB")->check(CLI::Range(64, 65536))
       ->transform([](std::string s) { return std::to_string(std::stoll(s) << 20); });
   auto* reverify = app.add_subcommand("reverify", "replay every stored run on this build and mark those that no longer give their time");
+  reverify->fallthrough();
   CLI11_PARSE(app, argc, argv);
   o.worker.runBytes = o.bodyBytes;
   o.executable = selfPath(argv[0]);
@@ -121,8 +122,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     Server server(*storage, o);
     const unsigned short port = server.listen();
-    std::cout << "sorori-board: listening on http://" << o.address << ":" << port << "/ (build " << o.build << ")"
-              << std::endl;
+    // One replay of nothing, to say how the replays are shut in on this machine.
+    const auto probe = replayInWorker(o.executable, o.emptyFolder, "", o.worker);
+    const std::string sandbox = std::holds_alternative<Verdict>(probe) ? std::get<Verdict>(probe).sandbox
+                                                                      : std::get<WorkerFailure>(probe).reason;
+    std::cout << "sorori-board: listening on http://" << o.address << ":" << port << "/ (build " << o.build
+              << "; replays: " << sandbox << ")" << std::endl;
     std::thread waiter([&] {
       int sig = 0;
       sigwait(&stopSignals, &sig);

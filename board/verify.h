@@ -22,6 +22,7 @@ struct Verdict {
   std::int64_t unfairTick = -1;        // ticks since the S mark of the report that ends the
   std::int64_t unfairLine = 0;         // first segment through a block, and its line
   std::string unfairBlock;             // the block it passes through ("Command1(7)")
+  std::string sandbox;                 // how the worker that replayed it was shut in
 };
 
 // Replays `bytes` as a scenario on the headless driver from a fresh game and judges its

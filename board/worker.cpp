@@ -41,6 +41,7 @@ std::string verdictJson(const Verdict& v) {
   o["unfair_tick"] = v.unfairTick;
   o["unfair_line"] = v.unfairLine;
   o["unfair_block"] = v.unfairBlock;
+  o["sandbox"] = v.sandbox;
   return json::serialize(o);
 }
 
@@ -56,6 +57,7 @@ Verdict verdictOfJson(std::string_view text) {
   v.unfairTick = o.at("unfair_tick").to_number<std::int64_t>();
   v.unfairLine = o.at("unfair_line").to_number<std::int64_t>();
   v.unfairBlock = std::string(o.at("unfair_block").as_string());
+  if (const json::value* s = o.if_contains("sandbox")) v.sandbox = std::string(s->as_string());
   return v;
 }
 
@@ -70,15 +72,21 @@ void setLimit(int resource, rlim_t value) {
 // network namespace of its own (with a user namespace where that needs one), the empty
 // folder as its root (or, unprivileged, as its working folder), no descriptors beyond the
 // three it was given, and none to open.
-void shutIn(const char* folder) {
+// What it could have is said in `sandbox`.
+void shutIn(const char* folder, std::string& sandbox) {
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-  if (::unshare(CLONE_NEWNET) != 0) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
+  const bool ownNetwork = ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+  sandbox = ownNetwork ? "no network" : "the network shared (no namespace of its own allowed here)";
   if (::chroot(folder) == 0) {
     if (::chdir("/") != 0) ::_exit(kWorkerFailed);
-  } else if (::chdir(folder) != 0) {
+    sandbox += ", an empty root";
+  } else if (::chdir(folder) == 0) {
+    sandbox += ", an empty working folder (no chroot allowed here)";
+  } else {
     ::_exit(kWorkerFailed);
   }
+  sandbox += ", no files to open";
   ::close_range(3, ~0U, 0);
   setLimit(RLIMIT_NOFILE, 0);
   setLimit(RLIMIT_FSIZE, 0);
@@ -93,9 +101,15 @@ int workerMain(int argc, char** argv) {
   const auto cpu = static_cast<rlim_t>(std::atoll(argv[3]));
   const auto memory = static_cast<rlim_t>(std::atoll(argv[4]));
   const auto cap = static_cast<std::size_t>(std::atoll(argv[5]));
-  shutIn(folder);
+  std::string sandbox;
+  shutIn(folder, sandbox);
   setLimit(RLIMIT_CPU, cpu);
+#if defined(__SANITIZE_ADDRESS__)
+  (void)memory;  // AddressSanitizer reserves far more address space than it uses
+  sandbox += ", no memory limit (AddressSanitizer)";
+#else
   setLimit(RLIMIT_AS, memory);
+#endif
   try {
     std::string run;
     char buf[65536];
@@ -106,7 +120,9 @@ int workerMain(int argc, char** argv) {
       run.append(buf, static_cast<std::size_t>(n));
       if (run.size() > cap) return kWorkerTooLong;
     }
-    const std::string out = verdictJson(verifyRun(run)) + "\n";
+    Verdict v = verifyRun(run);
+    v.sandbox = sandbox;
+    const std::string out = verdictJson(v) + "\n";
     std::size_t done = 0;
     while (done < out.size()) {
       const ssize_t n = ::write(1, out.data() + done, out.size() - done);

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "board/sha256.h"
+#include "board/storage.h"
 #include "tests/board/board_process.h"
 #include "tests/board/temp_postgres.h"
 
@@ -352,6 +354,69 @@ TEST(BoardServer, TwoServersOnOnePostgresAndAStoppedDatabaseAsksToComeBack) {
   const Reply back = submit(one.port(), "two", 3, variant(2));
   EXPECT_EQ(back.status, 201) << back.body;
   EXPECT_EQ(get(two.port(), "/api/board").json().at("entries").as_array().size(), 2u);
+}
+
+}  // namespace
+}  // namespace sorori::test
+
+namespace sorori::test {
+namespace {
+
+std::string runCommand(const std::string& command, int& status) {
+  std::string out;
+  FILE* f = ::popen(command.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  status = f ? ::pclose(f) : -1;
+  return out;
+}
+
+TEST(BoardServer, ReverifyMarksTheRunsThisBuildNoLongerGivesTheirTime) {
+  Folder data;
+  {
+    auto storage = board::openSqlite(data.path);
+    // As an older build verified them: one at the time this build gives, one a second faster.
+    const struct {
+      std::string name, file;
+      int seconds;
+    } rows[] = {{"holds", winningRun(), 9}, {"moved", variant(1), 8}};
+    for (const auto& row : rows) {
+      board::RunRecord r;
+      r.id = board::sha256Hex(row.file);
+      r.file = row.file;
+      r.name = row.name;
+      r.clearSeconds = row.seconds;
+      r.lengthMs = 9152;
+      r.build = "older";
+      r.date = "2027-01-01T00:00:00.000Z";
+      storage->addRun(r);
+    }
+  }
+  int status = 0;
+  const std::string out = runCommand(std::string(SORORI_BOARD) + " reverify --data " + data.path, status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("moved: 8 s, 9152 ms no longer holds: now 9 s, 9152 ms"), std::string::npos) << out;
+  EXPECT_EQ(out.find(board::sha256Hex(winningRun())), std::string::npos) << out;  // the run that holds: no line
+  auto storage = board::openSqlite(data.path);
+  const auto moved = storage->run(board::sha256Hex(variant(1)));
+  const auto holds = storage->run(board::sha256Hex(winningRun()));
+  EXPECT_TRUE(moved->stale);
+  EXPECT_FALSE(holds->stale);
+  EXPECT_NE(holds->build, "older");
+  ASSERT_EQ(storage->board(false, 0, 10).size(), 1u);
+  EXPECT_EQ(storage->board(false, 0, 10)[0].name, "holds");
+}
+
+TEST(BoardServer, AReplayIsShutInAndCutAtItsCpuLimit) {
+  Folder data;
+  BoardProcess board(SORORI_BOARD, boardArgs(data.path, {"--replay-cpu-s", "1", "--replay-wall-ms", "60000"}));
+  ASSERT_NE(board.port(), 0);
+  std::string endless = "click 4920 3960\ntick 1\nmove 360 6000\n";
+  for (int i = 0; i < 60000; ++i) endless += "wait 3600000\n";
+  const Reply r = submit(board.port(), "cpu", 1, endless);
+  EXPECT_EQ(r.status, 422);
+  EXPECT_NE(str(r.json(), "reason").find("CPU time limit of 1 s"), std::string::npos) << r.body;
 }
 
 }  // namespace
