@@ -39,7 +39,6 @@ std::string selfPath(const char* argv0) {
 
 int main(int argc, char** argv) {
   using namespace sorori::board;
-  if (argc >= 2 && std::string_view(argv[1]) == "verify-worker") return workerMain(argc, argv);
 
   CLI::App app{"sorori-board: a board of runs replayed by the server itself"};
   ServerOptions o;
@@ -67,7 +66,7 @@ int main(int argc, char** argv) {
   reverify->fallthrough();
   CLI11_PARSE(app, argc, argv);
   o.worker.runBytes = o.bodyBytes;
-  o.executable = selfPath(argv[0]);
+  o.executable = (std::filesystem::path(selfPath(argv[0])).parent_path() / "sorori-board-replay").string();
   o.build = SORORI_BOARD_BUILD;
 
   try {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/json.hpp>
+#include <nlohmann/json.hpp>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -21,7 +21,6 @@ extern char** environ;
 
 namespace sorori::board {
 
-namespace json = boost::json;
 
 // Exit statuses of the worker beyond 0 (a verdict written).
 constexpr int kWorkerOutOfMemory = 4;
@@ -29,35 +28,34 @@ constexpr int kWorkerTooLong = 5;
 constexpr int kWorkerFailed = 6;
 
 std::string verdictJson(const Verdict& v) {
-  json::object o;
+  nlohmann::ordered_json o;
   o["cleared"] = v.cleared;
   o["clear_seconds"] = v.clearSeconds;
   o["length_ms"] = v.lengthMs;
-  json::array splits;
-  for (std::int64_t s : v.splits) splits.push_back(s);
-  o["splits"] = std::move(splits);
+  o["splits"] = v.splits;
   if (v.fault) o["fault"] = *v.fault;
   o["fair"] = v.fair;
   o["unfair_tick"] = v.unfairTick;
   o["unfair_line"] = v.unfairLine;
   o["unfair_block"] = v.unfairBlock;
   o["sandbox"] = v.sandbox;
-  return json::serialize(o);
+  // A fault quotes the run's own line, which need not be UTF-8.
+  return o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Verdict verdictOfJson(std::string_view text) {
-  const json::object o = json::parse(text).as_object();
+  const nlohmann::json o = nlohmann::json::parse(text);
   Verdict v;
-  v.cleared = o.at("cleared").as_bool();
-  v.clearSeconds = static_cast<std::int32_t>(o.at("clear_seconds").to_number<std::int64_t>());
-  v.lengthMs = o.at("length_ms").to_number<std::int64_t>();
-  for (const json::value& s : o.at("splits").as_array()) v.splits.push_back(s.to_number<std::int64_t>());
-  if (const json::value* f = o.if_contains("fault")) v.fault = std::string(f->as_string());
-  v.fair = o.at("fair").as_bool();
-  v.unfairTick = o.at("unfair_tick").to_number<std::int64_t>();
-  v.unfairLine = o.at("unfair_line").to_number<std::int64_t>();
-  v.unfairBlock = std::string(o.at("unfair_block").as_string());
-  if (const json::value* s = o.if_contains("sandbox")) v.sandbox = std::string(s->as_string());
+  v.cleared = o.at("cleared").get<bool>();
+  v.clearSeconds = o.at("clear_seconds").get<std::int32_t>();
+  v.lengthMs = o.at("length_ms").get<std::int64_t>();
+  v.splits = o.at("splits").get<std::vector<std::int64_t>>();
+  if (o.contains("fault")) v.fault = o.at("fault").get<std::string>();
+  v.fair = o.at("fair").get<bool>();
+  v.unfairTick = o.at("unfair_tick").get<std::int64_t>();
+  v.unfairLine = o.at("unfair_line").get<std::int64_t>();
+  v.unfairBlock = o.at("unfair_block").get<std::string>();
+  if (o.contains("sandbox")) v.sandbox = o.at("sandbox").get<std::string>();
   return v;
 }
 
@@ -68,25 +66,23 @@ void setLimit(int resource, rlim_t value) {
   ::setrlimit(resource, &r);
 }
 
-// Cuts the worker off from the network and the files, as far as this machine lets it: a
-// network namespace of its own (with a user namespace where that needs one), the empty
-// folder as its root (or, unprivileged, as its working folder), no descriptors beyond the
-// three it was given, and none to open.
+// Cuts the worker off from the network and the files: no descriptors beyond the three it
+// was given and none to open (a socket is a descriptor too: socket() fails, so there is no
+// network), the empty folder as its root (or, unprivileged, as its working folder), nothing
+// to write. (A network namespace of its own would cost more than the replay itself.)
 // What it could have is said in `sandbox`.
 void shutIn(const char* folder, std::string& sandbox) {
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-  const bool ownNetwork = ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
-  sandbox = ownNetwork ? "no network" : "the network shared (no namespace of its own allowed here)";
   if (::chroot(folder) == 0) {
     if (::chdir("/") != 0) ::_exit(kWorkerFailed);
-    sandbox += ", an empty root";
+    sandbox = "an empty root";
   } else if (::chdir(folder) == 0) {
-    sandbox += ", an empty working folder (no chroot allowed here)";
+    sandbox = "an empty working folder (no chroot allowed here)";
   } else {
     ::_exit(kWorkerFailed);
   }
-  sandbox += ", no files to open";
+  sandbox += ", no descriptor to open: no file, no socket, no network";
   ::close_range(3, ~0U, 0);
   setLimit(RLIMIT_NOFILE, 0);
   setLimit(RLIMIT_FSIZE, 0);
@@ -96,11 +92,11 @@ void shutIn(const char* folder, std::string& sandbox) {
 }  // namespace
 
 int workerMain(int argc, char** argv) {
-  if (argc < 6) return kWorkerFailed;
-  const char* folder = argv[2];
-  const auto cpu = static_cast<rlim_t>(std::atoll(argv[3]));
-  const auto memory = static_cast<rlim_t>(std::atoll(argv[4]));
-  const auto cap = static_cast<std::size_t>(std::atoll(argv[5]));
+  if (argc < 5) return kWorkerFailed;
+  const char* folder = argv[1];
+  const auto cpu = static_cast<rlim_t>(std::atoll(argv[2]));
+  const auto memory = static_cast<rlim_t>(std::atoll(argv[3]));
+  const auto cap = static_cast<std::size_t>(std::atoll(argv[4]));
   std::string sandbox;
   shutIn(folder, sandbox);
   setLimit(RLIMIT_CPU, cpu);
@@ -170,7 +166,6 @@ std::variant<Verdict, WorkerFailure> replayInWorker(const std::string& executabl
   posix_spawn_file_actions_adddup2(&fa, outWrite.fd, 1);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {executable,
-                                   "verify-worker",
                                    emptyFolder,
                                    std::to_string(limits.cpuSeconds),
                                    std::to_string(limits.memoryBytes),

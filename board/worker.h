@@ -2,8 +2,8 @@
 
 // A run is replayed in a worker process of its own: a run file is hostile input, and its
 // replay runs under limits of CPU time, memory and wall time, with no network and no files.
-// The board starts `sorori-board verify-worker` for each run; the worker reads the run on its
-// standard input and writes its verdict as one line of JSON.
+// The board starts `sorori-board-replay` (beside it) for each run; the worker reads the run
+// on its standard input and writes its verdict as one line of JSON.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,8 +30,8 @@ struct WorkerFailure {
 std::variant<Verdict, WorkerFailure> replayInWorker(const std::string& executable, const std::string& emptyFolder,
                                                     std::string_view bytes, const WorkerLimits& limits);
 
-// main() of `sorori-board verify-worker FOLDER CPU MEMORY`: shuts itself in, reads the run
-// from standard input and writes the verdict. Returns the exit status.
+// main() of `sorori-board-replay FOLDER CPU-S MEMORY-BYTES RUN-BYTES`: shuts itself in,
+// reads the run from standard input and writes the verdict. Returns the exit status.
 int workerMain(int argc, char** argv);
 
 // A verdict as the worker writes it, and back.
