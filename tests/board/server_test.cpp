@@ -166,6 +166,10 @@ TEST(BoardServer, EachLimitGivesItsAnswerAndTheServerStaysUp) {
   for (int i = 0; i < 1000000; ++i) millionLines += "tick 1\n";
   EXPECT_EQ(submit(p, "a", 1, millionLines).status, 413);
 
+  // A header over its cap.
+  const Reply header = request(p, http::verb::get, "/api/board", "", {{"X-Filler", std::string(20000, 'h')}});
+  EXPECT_EQ(header.status, 431) << header.body;
+
   // A slow sender: half a header, then nothing.
   {
     net::io_context ioc;
@@ -334,8 +338,11 @@ TempPostgres& postgres() {
 TEST(BoardServer, TwoServersOnOnePostgresAndAStoppedDatabaseAsksToComeBack) {
   TempPostgres& pg = postgres();
   if (!pg.running()) GTEST_SKIP() << pg.why;
-  BoardProcess one(SORORI_BOARD, {"--database", pg.uri(), "--port", "0"});
-  BoardProcess two(SORORI_BOARD, {"--database", pg.uri(), "--port", "0"});
+  const std::vector<std::string> args = {"--database", pg.uri(), "--port", "0", "--submissions-per-minute",
+                                         "1000000", "--submissions-per-key-per-minute", "1000000",
+                                         "--requests-per-minute", "1000000"};
+  BoardProcess one(SORORI_BOARD, args);
+  BoardProcess two(SORORI_BOARD, args);
   ASSERT_NE(one.port(), 0);
   ASSERT_NE(two.port(), 0);
   const Reply first = submit(one.port(), "one", 1, winningRun());
@@ -354,6 +361,53 @@ TEST(BoardServer, TwoServersOnOnePostgresAndAStoppedDatabaseAsksToComeBack) {
   const Reply back = submit(one.port(), "two", 3, variant(2));
   EXPECT_EQ(back.status, 201) << back.body;
   EXPECT_EQ(get(two.port(), "/api/board").json().at("entries").as_array().size(), 2u);
+
+  // Under a load of submissions to both, the database goes away and comes back: every
+  // answer is a run taken or 503 with Retry-After, and every run taken is there after.
+  std::mutex m;
+  std::set<std::string> taken;
+  std::vector<std::string> wrong;
+  std::atomic<bool> stopSending{false};
+  std::atomic<int> next{100}, refusedForNow{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([&, t] {
+      const unsigned short port = t % 2 ? two.port() : one.port();
+      while (!stopSending) {
+        Reply r = submit(port, "load" + std::to_string(t), 10 + t, variant(next++));
+        std::lock_guard lock(m);
+        if (r.status == 201) taken.insert(str(r.json(), "id"));
+        else if (r.status == 503 && !r.headers["Retry-After"].empty()) ++refusedForNow;
+        else wrong.push_back(std::to_string(r.status) + " " + r.body);
+      }
+    });
+  auto waitFor = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard lock(m);
+        if (done()) return true;
+      }
+      std::this_thread::yield();
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return taken.size() >= 10; }));
+  pg.stop();
+  EXPECT_TRUE(waitFor([&] { return refusedForNow >= 10; }));
+  EXPECT_EQ(get(two.port(), "/api/board").status, 503);
+  ASSERT_TRUE(pg.start());
+  std::size_t before = 0;
+  {
+    std::lock_guard lock(m);
+    before = taken.size();
+  }
+  EXPECT_TRUE(waitFor([&] { return taken.size() >= before + 10; }));
+  stopSending = true;
+  for (std::thread& t : senders) t.join();
+  EXPECT_TRUE(wrong.empty()) << (wrong.empty() ? "" : wrong.front());
+  for (const std::string& id : taken) EXPECT_EQ(get(one.port(), "/api/runs/" + id).status, 200) << id;
+  EXPECT_EQ(get(two.port(), "/api/board").json().at("entries").as_array().size(), 6u);
 }
 
 }  // namespace
