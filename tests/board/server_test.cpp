@@ -306,6 +306,13 @@ TEST(BoardServer, TheSubmissionHandlerTakesTheFuzzCorpus) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(SORORI_SOURCE_DIR "/tests/scenarios"))
     if (e.is_regular_file() && e.path().extension() == ".scn") corpus.push_back(readFile(e.path()));
   corpus.push_back(readFile(SORORI_SOURCE_DIR "/fuzz/scenario.dict"));
+  // And what fuzz/run.sh has grown in its corpus, where it has been run (a bounded share).
+  const std::filesystem::path grown = SORORI_SOURCE_DIR "/build-fuzz/corpus";
+  if (std::filesystem::is_directory(grown)) {
+    std::size_t taken = 0;
+    for (const auto& e : std::filesystem::directory_iterator(grown))
+      if (e.is_regular_file() && taken++ < 500) corpus.push_back(readFile(e.path()));
+  }
   std::size_t seed = 28;
   std::vector<std::string> inputs;
   for (const std::string& c : corpus) {
@@ -471,6 +478,52 @@ TEST(BoardServer, AReplayIsShutInAndCutAtItsCpuLimit) {
   const Reply r = submit(board.port(), "cpu", 1, endless);
   EXPECT_EQ(r.status, 422);
   EXPECT_NE(str(r.json(), "reason").find("CPU time limit of 1 s"), std::string::npos) << r.body;
+}
+
+}  // namespace
+}  // namespace sorori::test
+
+namespace sorori::test {
+namespace {
+
+TEST(BoardServer, ThePageIsServedBesideTheApiAndNothingOutsideIt) {
+  Folder data, site;
+  std::ofstream(site.path + "/index.html") << "<!doctype html><title>ソロリメイズ</title>";
+  std::ofstream(site.path + "/game.js") << "// the game";
+  std::ofstream(data.path + "/secret.txt") << "not for the page";
+  BoardProcess board(SORORI_BOARD, boardArgs(data.path, {"--site", site.path}));
+  ASSERT_NE(board.port(), 0);
+  struct Case {
+    std::string target;
+    int status;
+    std::string type, body;
+  } cases[] = {
+      {"/", 200, "text/html; charset=utf-8", "<!doctype html><title>ソロリメイズ</title>"},
+      {"/game.js", 200, "text/javascript", "// the game"},
+      {"/api/board", 200, "application/json", ""},
+      {"/../" + std::filesystem::path(data.path).filename().string() + "/secret.txt", 404, "application/json", ""},
+      {"/%2e%2e/secret.txt", 404, "application/json", ""},
+      {"/nothing.html", 404, "application/json", ""},
+  };
+  for (const Case& c : cases) {
+    Reply r = get(board.port(), c.target);
+    EXPECT_EQ(r.status, c.status) << c.target;
+    EXPECT_EQ(r.headers["Content-Type"], c.type) << c.target;
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body) << c.target;
+    }
+  }
+}
+
+TEST(BoardServer, AnAddressOverItsRateWaits) {
+  Folder data;
+  BoardProcess board(SORORI_BOARD, boardArgs(data.path, {"--requests-per-minute", "5"}));
+  ASSERT_NE(board.port(), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(get(board.port(), "/api/board").status, 200) << i;
+  Reply over = get(board.port(), "/api/board");
+  EXPECT_EQ(over.status, 429);
+  EXPECT_GE(std::atoi(over.headers["Retry-After"].c_str()), 1);
+  EXPECT_EQ(str(over.json(), "error"), "too_many_requests");
 }
 
 }  // namespace
