@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,7 +222,7 @@ void fill(const std::string& folder, std::int64_t runs) {
 int main(int argc, char** argv) {
   CLI::App app{"sorori-board-bench: the board's figures"};
   std::string board, script, runPath, out;
-  int rounds = 5, reps = 20, clients = 8, workers = 4, reads = 2000;
+  int rounds = 5, reps = 20, clients = 8, workers = 4, reads = 2000, idleCount = 10000;
   double loadSeconds = 5;
   app.add_option("--board", board)->required();
   app.add_option("--script", script)->required();
@@ -232,10 +233,21 @@ int main(int argc, char** argv) {
   app.add_option("--replay-workers", workers)->capture_default_str()->check(CLI::Range(1, 256));
   app.add_option("--load-seconds", loadSeconds)->capture_default_str()->check(CLI::Range(0.5, 600.0));
   app.add_option("--reads", reads, "page reads per round and size")->capture_default_str()->check(CLI::Range(10, 1000000));
+  app.add_option("--idle", idleCount, "idle connections held")->capture_default_str()->check(CLI::Range(1, 100000));
   app.add_option("--out", out, "the performance page to write the board's section into");
   CLI11_PARSE(app, argc, argv);
   ::signal(SIGPIPE, SIG_IGN);
   const std::string replay = (fs::path(board).parent_path() / "sorori-board-replay").string();
+  // The idle connections need a descriptor each, here and in the server (which inherits this).
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < static_cast<rlim_t>(idleCount) + 200) {
+    std::cerr << "board-bench: the open-file limit " << files.rlim_cur << " holds fewer than " << idleCount
+              << " idle connections: fewer are held\n";
+    idleCount = static_cast<int>(files.rlim_cur) - 200;
+  }
 
   const std::string run = readFile(runPath);
   char tmpl[] = "/tmp/sorori-board-bench-XXXXXX";
@@ -298,10 +310,10 @@ int main(int argc, char** argv) {
       for (std::thread& t : senders) t.join();
       perSecond.push_back(taken / std::chrono::duration<double>(Clock::now() - start).count());
       loadMiB.push_back(b.memory().second);
-      // 2000 idle connections held open.
+      // Idle connections held open.
       net::io_context ioc;
       std::vector<tcp::socket> idle;
-      for (int i = 0; i < 2000; ++i) {
+      for (int i = 0; i < idleCount; ++i) {
         idle.emplace_back(ioc);
         idle.back().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), b.port()));
       }
@@ -347,7 +359,7 @@ int main(int argc, char** argv) {
       << " |\n";
   s << "| the server's memory at rest (resident) | " << spread(restMiB, 1) << " MiB | | |\n"
     << "| its peak under the submission load | " << spread(loadMiB, 1) << " MiB | | |\n"
-    << "| with 2000 idle connections held | " << spread(idleMiB, 1) << " MiB | | |\n\n";
+    << "| with " << idleCount << " idle connections held | " << spread(idleMiB, 1) << " MiB | | |\n\n";
   const std::string section = s.str();
   std::cout << section;
   if (!out.empty()) {
