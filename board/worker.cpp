@@ -84,7 +84,13 @@ void shutIn(const char* folder, std::string& sandbox) {
   }
   sandbox += ", no descriptor to open: no file, no socket, no network";
   ::close_range(3, ~0U, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers test whether memory can be read by writing it into a pipe of their own.
+  setLimit(RLIMIT_NOFILE, 5);
+  sandbox += " (the sanitizers' build: two descriptors left for their pipe)";
+#else
   setLimit(RLIMIT_NOFILE, 0);
+#endif
   setLimit(RLIMIT_FSIZE, 0);
   setLimit(RLIMIT_CORE, 0);
 }
