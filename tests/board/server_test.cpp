@@ -528,3 +528,62 @@ TEST(BoardServer, AnAddressOverItsRateWaits) {
 
 }  // namespace
 }  // namespace sorori::test
+
+namespace sorori::test {
+namespace {
+
+// A small file system of the test's own (tmpfs; root only), unmounted at the end.
+struct SmallDisk {
+  Folder folder;
+  bool mounted = false;
+  explicit SmallDisk(const std::string& size) {
+    int status = 0;
+    runCommand("mount -t tmpfs -o size=" + size + " tmpfs " + folder.path + " 2>&1", status);
+    mounted = status == 0;
+  }
+  bool resize(const std::string& size) {
+    int status = 0;
+    runCommand("mount -o remount,size=" + size + " " + folder.path + " 2>&1", status);
+    return status == 0;
+  }
+  ~SmallDisk() {
+    int status = 0;
+    if (mounted) runCommand("umount " + folder.path + " 2>&1", status);
+  }
+};
+
+TEST(BoardServer, AFullDiskAsksToComeBackAndLosesNothing) {
+  SmallDisk disk("1m");
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  std::set<std::string> taken;
+  {
+    BoardProcess board(SORORI_BOARD, boardArgs(disk.folder.path + "/board", {"--submissions-per-minute", "1000000",
+                                                                            "--submissions-per-key-per-minute", "1000000"}));
+    ASSERT_NE(board.port(), 0);
+    int full = 0;
+    for (int n = 0; n < 400 && full < 3; ++n) {
+      Reply r = submit(board.port(), "disk", 1, variant(n));
+      if (r.status == 201) {
+        taken.insert(str(r.json(), "id"));
+      } else {
+        EXPECT_EQ(r.status, 503) << r.body;
+        EXPECT_FALSE(r.headers["Retry-After"].empty());
+        EXPECT_EQ(str(r.json(), "error"), "storage_unavailable");
+        ++full;
+      }
+    }
+    EXPECT_EQ(full, 3) << "the disk never filled";
+    EXPECT_FALSE(taken.empty());
+    EXPECT_TRUE(board.alive());
+    // Room again: the same board takes runs again, and has every run it took.
+    ASSERT_TRUE(disk.resize("64m"));
+    EXPECT_EQ(submit(board.port(), "disk", 1, variant(1000)).status, 201);
+    for (const std::string& id : taken) EXPECT_EQ(get(board.port(), "/api/runs/" + id).status, 200) << id;
+  }
+  BoardProcess again(SORORI_BOARD, boardArgs(disk.folder.path + "/board"));
+  ASSERT_NE(again.port(), 0);
+  for (const std::string& id : taken) EXPECT_EQ(get(again.port(), "/api/runs/" + id).status, 200) << id;
+}
+
+}  // namespace
+}  // namespace sorori::test
