@@ -587,3 +587,36 @@ TEST(BoardServer, AFullDiskAsksToComeBackAndLosesNothing) {
 
 }  // namespace
 }  // namespace sorori::test
+
+namespace sorori::test {
+namespace {
+
+TEST(BoardServer, ARefusalGivesTheDriversOwnFault) {
+  Folder data;
+  BoardProcess board(SORORI_BOARD, boardArgs(data.path));
+  ASSERT_NE(board.port(), 0);
+  const std::string win = winningRun();
+  std::string badLine = win;
+  badLine.replace(badLine.find("move 360 5520"), 13, "move 360");
+  const std::string runs[] = {
+      badLine,
+      std::string(64, '\0'),
+      "click 4920 3960\ntick 1\nwait -5\n",
+      win + "tick 1\nclick 4860 5880\nclose\ntick 1\n",  // a command after the program's end
+  };
+  int n = 0;
+  for (const std::string& run : runs) {
+    const std::string path = data.path + "/run" + std::to_string(n++) + ".scn";
+    std::ofstream(path, std::ios::binary) << run;
+    int status = 0;
+    std::string driver = runCommand(std::string(SORORI_SCRIPT) + " " + path + " 2>&1 >/dev/null", status);
+    ASSERT_EQ(driver.rfind("sorori-script: ", 0), 0u) << driver;
+    driver = driver.substr(15, driver.find('\n') - 15);
+    const Reply r = submit(board.port(), "f", 1, run);
+    EXPECT_EQ(r.status, 422) << r.body;
+    EXPECT_EQ(str(r.json(), "reason"), driver);
+  }
+}
+
+}  // namespace
+}  // namespace sorori::test
