@@ -620,3 +620,30 @@ TEST(BoardServer, ARefusalGivesTheDriversOwnFault) {
 
 }  // namespace
 }  // namespace sorori::test
+
+namespace sorori::test {
+namespace {
+
+TEST(BoardServer, TheBoardIsKeptInTheDataHomeUnlessToldWhere) {
+  Folder home;
+  ::setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+  {
+    BoardProcess board(SORORI_BOARD, {"--port", "0"});
+    ASSERT_NE(board.port(), 0);
+    EXPECT_EQ(submit(board.port(), "home", 1, winningRun()).status, 201);
+  }
+  EXPECT_TRUE(std::filesystem::exists(home.path + "/sorori-board/board.sqlite3"));
+  // A relative XDG_DATA_HOME counts for nothing, and without HOME there is no place to keep it.
+  ::setenv("XDG_DATA_HOME", "relative", 1);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::unsetenv("HOME");
+  int status = 0;
+  const std::string out = runCommand(std::string(SORORI_BOARD) + " --port 0 2>&1", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find("give --data DIR"), std::string::npos) << out;
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace sorori::test
