@@ -48,11 +48,17 @@ class PgConnection final : public SqlConnection {
   }
 
   std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
+    const bool begins = sql.rfind("BEGIN", 0) == 0;
+    const bool ends = sql == "COMMIT" || sql == "ROLLBACK";
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-      // Made again only at the start of a transaction: a statement in the middle of one
-      // that lost its connection must fail, not run alone on a new one.
-      if (!startsTransaction(sql) && sql != "ROLLBACK") throw StorageUnavailable("PostgreSQL: the connection was lost");
-      if (sql == "ROLLBACK") return {};
+      // Made again only outside a transaction: a statement in the middle of one that lost
+      // its connection must fail, not run alone on a new one.
+      if (sql == "ROLLBACK") {
+        inTransaction_ = false;
+        return {};
+      }
+      if (inTransaction_ && !begins) throw StorageUnavailable("PostgreSQL: the connection was lost");
+      inTransaction_ = false;
       if (conn_) PQreset(conn_);
       else connect();
       if (PQstatus(conn_) != CONNECTION_OK) throw StorageUnavailable(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
@@ -77,6 +83,8 @@ class PgConnection final : public SqlConnection {
       values.push_back(t.data());
       lengths.push_back(static_cast<int>(t.size()));
     }
+    if (begins) inTransaction_ = true;
+    if (ends) inTransaction_ = false;
     PgResult res(PQexecParams(conn_, numbered(sql).c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                               lengths.data(), formats.data(), 0));
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
@@ -126,8 +134,6 @@ class PgConnection final : public SqlConnection {
   std::string beginWrite() const override { return "BEGIN"; }
 
  private:
-  static bool startsTransaction(const std::string& sql) { return sql.rfind("BEGIN", 0) == 0 || sql.rfind("SELECT", 0) == 0; }
-
   void connect() {
     conn_ = PQconnectdb(uri_.c_str());
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
@@ -137,6 +143,7 @@ class PgConnection final : public SqlConnection {
 
   std::string uri_;
   PGconn* conn_ = nullptr;
+  bool inTransaction_ = false;
 };
 
 }  // namespace
