@@ -35,9 +35,10 @@ STANDS_ON = {
     "app/web": ["app/runs", "runtime/web"],
     "desktop": ["app"],
     "tools": ["app/driver", "app/record", "app/replay", "cli"],
-    "tests": ["tools", "app/game", "app/web", "desktop", "runtime/web"],
-    "bench": ["tools", "app/game", "app/web", "desktop", "runtime/web"],
+    "tests": ["tools", "app/game", "app/web", "desktop", "runtime/web", "board"],
+    "bench": ["tools", "app/game", "app/web", "desktop", "runtime/web", "board"],
     "fuzz": ["app/driver"],
+    "board": ["app/runs", "app/driver"],
 }
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp")
