@@ -160,36 +160,26 @@ void HostCore::frameDue() {
 
 // ---------------------------------------------------------------- input
 
+bool HostCore::userInputGoes(std::int64_t real, std::optional<Point> at) {
+  if (userInput_) return catchUp(real);
+  userPointer_ = at;  // input is played in place of the user's: only where the pointer is counts
+  return false;
+}
+
 void HostCore::userMove(std::int64_t real, int x, int y) {
-  if (!userInput_) {
-    userPointer_ = Point{x, y};  // input is played in place of the user's: only where the pointer is counts
-    return;
-  }
-  if (catchUp(real)) move(x, y);
+  if (userInputGoes(real, Point{x, y})) move(x, y);
 }
 
 void HostCore::userPress(std::int64_t real, int x, int y) {
-  if (!userInput_) {
-    userPointer_ = Point{x, y};
-    return;
-  }
-  if (catchUp(real)) press(x, y);
+  if (userInputGoes(real, Point{x, y})) press(x, y);
 }
 
 void HostCore::userRelease(std::int64_t real, int x, int y) {
-  if (!userInput_) {
-    userPointer_ = Point{x, y};
-    return;
-  }
-  if (catchUp(real)) release(x, y);
+  if (userInputGoes(real, Point{x, y})) release(x, y);
 }
 
 void HostCore::userLeave(std::int64_t real) {
-  if (!userInput_) {
-    userPointer_.reset();
-    return;
-  }
-  if (catchUp(real)) leave();
+  if (userInputGoes(real, std::nullopt)) leave();
 }
 
 void HostCore::move(int x, int y) {

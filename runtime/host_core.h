@@ -174,6 +174,12 @@ class HostCore : public Host, private Observer {
   void tickOver();
   // Holds time at the next input of the script (or lets the user take over after it).
   void holdForScript();
+  struct Point {
+    int x, y;
+  };
+  // The user's pointer report at real time `real` (at `at`, none: outside) goes to the
+  // runtime, the clock caught up for it; else only where the pointer is is kept.
+  bool userInputGoes(std::int64_t real, std::optional<Point> at);
 
   Runtime* runtime_ = nullptr;
   std::optional<LogicalClock> clock_;
@@ -191,9 +197,6 @@ class HostCore : public Host, private Observer {
   bool userInput_ = true;  // the window's pointer reports reach the runtime
   // Where the user's pointer is (twips), as its reports tell while they are ignored;
   // none: outside, or not known to be inside.
-  struct Point {
-    int x, y;
-  };
   std::optional<Point> userPointer_;
   std::deque<ScriptedInput> script_;  // what play() has left to play
 

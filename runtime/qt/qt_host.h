@@ -22,8 +22,8 @@ class DestroyedWindowWatch;
 
 // The window system for the forms runtime: one top-level window, reused in place for
 // every screen that comes on view, drawn with paintForm; the window's mouse, resize and
-// close input goes to the runtime, and a precise single-shot timer wakes the runtime at
-// its next timer deadline on a real clock.
+// close input goes to the runtime, and a precise single-shot timer wakes the runtime when
+// the host core asks (HostCore::nextWake) on a real clock.
 //
 // The runtime runs on logical time (rt::LogicalClock): on every wake-up, for a timer or an
 // input, the host first brings the runtime up to the logical time of that moment, running
