@@ -6,12 +6,13 @@
 
 namespace sorori {
 
-WindowReplay::WindowReplay(rt::qt::QtHost& host, rt::Runtime& runtime, ReplayFile file, Report report)
+WindowReplay::WindowReplay(rt::HostCore& host, rt::Runtime& runtime, ReplayFile file, DrawnPointer& pointer,
+                           Report report)
     : host_(host),
       runtime_(runtime),
       file_(std::move(file)),
       steps_(file_.steps()),
-      pointer_(host.window()),
+      pointer_(pointer),
       report_(std::move(report)) {
   host_.takeUserInput(false);
   holdForNext();
@@ -40,7 +41,7 @@ void WindowReplay::holdForNext() {
 
 void WindowReplay::handOver() {
   over_ = true;
-  pointer_.hide();
+  pointer_.withdraw();
   host_.releaseTime();
   host_.takeUserInput(true);
 }
@@ -48,7 +49,7 @@ void WindowReplay::handOver() {
 void WindowReplay::deliver() {
   using scenario::Verb;
   const scenario::Command& c = next_->command;
-  if (c.verb == Verb::Move || c.verb == Verb::Click) pointer_.moveTo(c.x, c.y);
+  if (c.verb == Verb::Move || c.verb == Verb::Click) pointer_.pointAt(c.x, c.y);
   // Inputs only: the host holds the clock at each input's time.
   scenario::carryOut(runtime_, c);
   holdForNext();

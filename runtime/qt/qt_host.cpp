@@ -160,6 +160,9 @@ QtHost::QtHost(Clock clock)
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&frameTimer_, &QTimer::timeout, [this] { presentFrame(); });
+  followTimer_.setInterval(kFrameMs);
+  followTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&followTimer_, &QTimer::timeout, [this] { frameDue(); });
   originNs_ = clock_();
 }
 
@@ -180,75 +183,24 @@ QWidget& QtHost::window() const { return *window_; }
 
 // ---------------------------------------------------------------- time
 
-bool QtHost::catchUp() {
-  if (!runtime() || ended()) return false;
-  const bool outer = !catchingUp_;
-  catchingUp_ = true;
-  // Up to the hold; there, what it waits for runs, and may move the hold on.
-  while (hold_ && !hold_->arrived) {
-    const std::int64_t t = hold_->t;
-    if (!HostCore::catchUp(now(), t)) break;
-    if (runtime()->now() < t) break;  // not due yet (or a stall was just taken out)
-    hold_->arrived = true;
-    if (hold_->reached) std::function<void()>(hold_->reached)();
-  }
-  const bool going = HostCore::catchUp(now(), hold_ ? std::optional(hold_->t) : std::nullopt);
-  if (outer) catchingUp_ = false;
-  return going;
-}
-
-void QtHost::holdTimeAt(std::int64_t t, std::function<void()> reached) {
-  hold_ = Hold{t, std::move(reached)};
-  if (!catchingUp_) tick();
-}
-
-void QtHost::releaseTime() {
-  hold_.reset();
-  if (!catchingUp_) schedule();
-}
-
-void QtHost::takeUserInput(bool take) {
-  if (take == userInput_) return;
-  userInput_ = take;
-  if (!take) {
-    // Until the window reports otherwise, the user's pointer is where the cursor was.
-    userPointer_.reset();
-    if (runtime() && runtime()->cursorInside()) {
-      userPointer_ = QPoint(runtime()->cursorX() / kTwipsPerPixel, runtime()->cursorY() / kTwipsPerPixel);
-    }
-    return;
-  }
-  if (!catchingUp_ && !catchUp()) return;
-  // The runtime's cursor was the played one: it is the user's pointer from now on.
-  if (userPointer_) {
-    move(twipOf(userPointer_->x()), twipOf(userPointer_->y()));
-  } else if (runtime()->cursorInside()) {
-    leave();
-  }
-  if (!catchingUp_) schedule();
-}
-
 void QtHost::schedule() {
-  if (!runtime() || ended()) {
-    timer_.stop();
-    return;
-  }
-  std::optional<std::int64_t> wake = clock()->nextWake();
-  if (hold_) {
-    // Time is held: wake for a tick before the hold, else for the hold itself until it
-    // has been reached; after that, for nothing more.
-    const auto due = runtime()->nextDeadline();
-    std::optional<std::int64_t> at;
-    if (due && *due <= hold_->t) at = due;
-    if (!hold_->arrived && !at) at = hold_->t;
-    wake = at ? std::optional(clock()->realTime(*at)) : std::nullopt;
-  }
+  const std::optional<std::int64_t> wake = nextWake();
   if (!wake) {
     timer_.stop();
     return;
   }
   const std::int64_t wait = std::clamp<std::int64_t>(*wake - now(), 0, INT_MAX);
   timer_.start(static_cast<int>(wait));
+}
+
+void QtHost::wakeChanged() { tick(); }
+
+void QtHost::framesWanted(bool want) {
+  if (want) {
+    followTimer_.start();
+  } else {
+    followTimer_.stop();
+  }
 }
 
 void QtHost::tick() {
@@ -262,46 +214,22 @@ void QtHostSeam::wake(QtHost& host) { host.tick(); }
 
 
 void QtHost::mouseMoved(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  move(twipOf(x), twipOf(y));
+  userMove(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  press(twipOf(x), twipOf(y));
+  userPress(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  release(twipOf(x), twipOf(y));
+  userRelease(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_.reset();
-    return;
-  }
-  if (!catchUp()) return;
-  leave();
+  userLeave(now());
   schedule();
 }
 
@@ -327,7 +255,7 @@ void QtHost::resizedByUser(int width, int height) {
     width = size.width();
     height = size.height();
   }
-  if (!userInput_) return;  // input is played into the window: its sizes, not the user's
+  if (!takesUserInput()) return;  // input is played into the window: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
   if (size == clientPixels(*form())) {
     refusedSize_ = QSize();
@@ -442,6 +370,7 @@ void QtHost::damaged(const Rect& r) { damageWindow(damageRect(r)); }
 void QtHost::closed() {
   timer_.stop();
   frameTimer_.stop();
+  followTimer_.stop();
   window_->hide();
   QCoreApplication::exit(0);
 }
@@ -487,7 +416,7 @@ void QtHost::requestFrame() {
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
   // it was due. An input, and anything at rest (no tick due by then), goes out at once.
   const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
-  const auto wake = clock() ? clock()->nextWake() : std::nullopt;
+  const auto wake = nextWake();
   const bool tickComing = wake && *wake * kNsPerMs <= fallback;
   if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));

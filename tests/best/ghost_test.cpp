@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ghost/ghost_race.h"
+#include "app/replay/replay_pointer.h"
 #include "app/program.h"
 #include "app/runs/run_reader.h"
 #include "frame/screen_flow.h"
@@ -61,7 +62,8 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
   ASSERT_TRUE(std::holds_alternative<CheckedRun>(checked));
   auto& track = std::get<CheckedRun>(checked).ghost;
   ASSERT_TRUE(std::holds_alternative<GhostTrack>(track)) << std::get<std::string>(track);
-  GhostRace race(host, program, std::get<GhostTrack>(std::move(track)));
+  ReplayPointer ghost(host.window(), ReplayPointer::Look::Ghost);
+  GhostRace race(host, program, std::get<GhostTrack>(std::move(track)), ghost);
   QWidget& w = host.window();
 
   // The raced run, read straight from its scenario: its S mark move, and its moves.
@@ -81,27 +83,27 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
     return p;
   };
 
-  EXPECT_FALSE(race.ghost().isVisible()) << "no ghost on the title";
+  EXPECT_FALSE(ghost.isVisible()) << "no ghost on the title";
   at(0);
   for (auto type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) send(w, type, {328, 264});
   ASSERT_EQ(program.runtime().currentForm()->name(), kCourseScreen);
   // Before the player's S mark, the ghost waits on its own.
   at(700);
   race.frame();
-  EXPECT_TRUE(race.ghost().isVisible());
-  EXPECT_EQ(race.ghost().pos(), placeAt(0));
+  EXPECT_TRUE(ghost.isVisible());
+  EXPECT_EQ(ghost.pos(), placeAt(0));
   // The player passes the S mark 1 s after the course came on view.
   at(1000);
   send(w, QEvent::MouseMove, {24, 400});
   for (const std::int64_t since : {400, 2500, 6000}) {
     at(1000 + since);
     race.frame();
-    ASSERT_TRUE(race.ghost().isVisible()) << since;
-    EXPECT_EQ(race.ghost().pos(), placeAt(since)) << since << " ms after the S mark";
+    ASSERT_TRUE(ghost.isVisible()) << since;
+    EXPECT_EQ(ghost.pos(), placeAt(since)) << since << " ms after the S mark";
     // Drawn over the course, translucent: the course shows through the arrow's inside.
-    const QPoint inside = race.ghost().pos() + QPoint(3, 9);
+    const QPoint inside = ghost.pos() + QPoint(3, 9);
     const QColor drawn = w.grab().toImage().pixelColor(inside);
-    race.ghost().hide();
+    ghost.hide();
     const QColor course = w.grab().toImage().pixelColor(inside);
     // Half the white arrow, half the course beneath.
     EXPECT_NEAR(drawn.red(), (course.red() + 255) / 2.0, 1) << since;

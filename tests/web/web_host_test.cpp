@@ -291,6 +291,27 @@ TEST(WebHost, AHiddenPageHoldsTheGameWhateverWakesComeAndResumesWhereItStood) {
   EXPECT_EQ(course.host.paused(), 20000);
 }
 
+// A fresh program let go of and attached through the core, as the page's own calls do it:
+// the page's part comes with them (the old screen's damage dropped, a hidden page's hold
+// let go of, the played run's pointer given back).
+TEST(WebHost, AttachAndDetachThroughTheCoreDoThePagesPartToo) {
+  WebProgram p;
+  p.host.hide(WebProgram::kStart + 100);
+  p.host.repaintAll();
+  ASSERT_TRUE(p.host.damaged());
+  rt::HostCore& core = p.host;
+  core.detach();
+  EXPECT_FALSE(p.host.damaged()) << "nothing of the old program is drawn";
+  p.program.emplace(p.host);
+  core.attach(p.program->runtime(), WebProgram::kStart + 200);
+  EXPECT_FALSE(p.host.hidden()) << "the fresh program runs on a page on view";
+  EXPECT_TRUE(p.host.takesUserInput());
+  p.program->start();
+  p.host.frame(WebProgram::kStart + 300);
+  EXPECT_EQ(p.runtime().now(), 100) << "its clock runs from the attach";
+  ASSERT_TRUE(p.host.nextWake()) << "the title's heading slides in";
+}
+
 TEST(ScreenStatus, NamesTheScreenOnViewWithItsPageOrSeconds) {
   WebProgram p;
   const auto status = [&] { return sorori::screenStatus(*p.program); };

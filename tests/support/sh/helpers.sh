@@ -17,7 +17,8 @@
 #                          $gpid, its window $wid once it shows, asked for its clock and telling it
 #   ask_clock              asks the window $wid to keep its clock (it keeps none unasked)
 #   clock                  the window's clock property (runtime/qt/clock_beacon.h), as
-#                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
+#                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN" (sorori-replay --clock:
+#                          $SORORI_REPLAY, as ctest sets it, or the one beside $game in the build)
 #   at X Y                 the pointer to (X, Y) of the window; returns once the game has
 #                          taken the move and drawn what it changed
 #   click [X Y]            a left click (at X, Y); returns once the game has taken the
@@ -114,11 +115,10 @@ start_game() {
 # The game keeps its clock only for a reader that asks, on its window.
 ask_clock() { xprop -id "$wid" -f _SORORI_CLOCK_WANTED 32c -set _SORORI_CLOCK_WANTED 1; }
 
-# The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW.
+# The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW, read by
+# the replayer's own parser.
 clock() {
-  local on
-  on=$(xprop -id "$wid" _SORORI_CLOCK_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-  [[ -n $on ]] && xprop -id "$on" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'
+  "${SORORI_REPLAY:-$(dirname "$game")/../../tools/replay/sorori-replay}" --clock "$wid" 2>/dev/null
 }
 
 # The window has the pointer at device pixel ($1, $2) and has drawn what that changed. The
