@@ -21,7 +21,14 @@ struct TextRun {
   Colour colour = 0;
   Alignment align = Alignment::Left;
   bool middle = false;       // lines centred vertically in the box (otherwise at its top)
-  bool condense = false;     // a line wider than the box is condensed to fit, as far as half width
+  int stretch = 100;         // the glyphs narrowed to this percent of their natural width
+};
+
+// How wide the lines of a text are beside the room its box gives a line, in whatever unit
+// the canvas lays text out in.
+struct TextFit {
+  double widest = 0;  // the widest line
+  double room = 0;    // the width of the box
 };
 
 class Canvas;
@@ -45,6 +52,11 @@ class Canvas {
   virtual void unclip() = 0;
   virtual void fill(const DeviceRect& r, Colour c) = 0;
   virtual void text(const TextRun& run) = 0;
+  // How wide the lines of `run` come out with its glyphs narrowed to `stretch` percent
+  // (run.stretch aside), beside the room of its box. Where the canvas knows without
+  // laying the text out that it fits (every character of it narrower than the face's
+  // widest), `widest` may be that bound instead of the text's own width.
+  virtual TextFit measure(const TextRun& run, int stretch) = 0;
   // The picture stretched over `r`; `smooth` where its pixels do not map to whole device
   // pixels.
   virtual void picture(const DeviceRect& r, const Picture& picture, bool smooth) = 0;

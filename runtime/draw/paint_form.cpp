@@ -19,6 +19,9 @@ constexpr Colour kDarkShadow = rgb(0x40, 0x40, 0x40);
 // The size designs give when they name no font.
 constexpr double kDefaultPoints = 9;
 
+// A caption is condensed to fit its label as far as half its width, no further.
+constexpr int kNarrowestStretch = 50;
+
 // One ring of lines one design pixel wide just inside `q`: `tl` above and left, `br`
 // below and right. Bottom and right lines own the corners they share with top and left
 // lines.
@@ -84,15 +87,16 @@ void paintLabel(Canvas& c, const Control& l, const PixelGrid& grid, DeviceRect r
   const std::string& caption = l.Caption;
   if (caption.empty() || r.empty()) return;
   c.clip(r);
-  c.text({.box = r,
-          .text = captionLines(caption),
-          .face = l.font().face,
-          .pixelSize = devicePixelSize(l.font(), grid),
-          .weight = l.font().weight,
-          .colour = l.ForeColor,
-          .align = l.alignment(),
-          .middle = false,
-          .condense = true});
+  TextRun run{.box = r,
+              .text = captionLines(caption),
+              .face = l.font().face,
+              .pixelSize = devicePixelSize(l.font(), grid),
+              .weight = l.font().weight,
+              .colour = l.ForeColor,
+              .align = l.alignment(),
+              .middle = false};
+  run.stretch = fittingStretch(c, run);
+  c.text(run);
   c.unclip();
 }
 
@@ -144,6 +148,14 @@ ControlLook lookOf(const Form& form, const Control& c, const PixelGrid& grid, co
 }
 
 }  // namespace
+
+int fittingStretch(Canvas& canvas, const TextRun& run) {
+  const TextFit natural = canvas.measure(run, 100);
+  if (natural.widest <= natural.room || natural.widest <= 0) return 100;
+  int stretch = std::max(kNarrowestStretch, static_cast<int>(std::floor(100 * natural.room / natural.widest)));
+  while (stretch > kNarrowestStretch && canvas.measure(run, stretch).widest > natural.room) --stretch;
+  return stretch;
+}
 
 int fontPixelSize(double points) {
   const double px = points * kTwipsPerPoint / kTwipsPerPixel;

@@ -38,6 +38,13 @@ void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::spa
 // The device pixels of the client area of `form`.
 DeviceRect clientRect(const Form& form, const PixelGrid& grid);
 
+// The stretch (percent) at which every line of `run` fits the width of its box on
+// `canvas`: 100 where the widest line fits as it is; otherwise the largest whole percent
+// that fits, never below half width. The designs size their boxes for the Windows face;
+// the stand-in face runs a little wider on some Latin text, and a line cut off at the box
+// edge would lose its last letter. The height and place of the text stay as they are.
+int fittingStretch(Canvas& canvas, const TextRun& run);
+
 // Em size in design pixels of a font of `points` points: 20 twips to the point, 15 twips
 // to the pixel, to the nearest whole pixel, at least 1.
 int fontPixelSize(double points);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
 #include <QString>
@@ -24,37 +23,6 @@ QRect toQRect(const draw::DeviceRect& r) { return {r.x, r.y, r.w, r.h}; }
 QRect pixelRect(const Rect& t) { return toQRect(draw::designRect(t)); }
 
 QRect damageRect(const Rect& t) { return toQRect(draw::designDamage(t)); }
-
-QFont fittedFont(QFont f, const QString& text, int width) {
-  const auto widest = [&](const QFont& font) {
-    const QFontMetrics m(font);
-    int w = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, m.horizontalAdvance(line));
-    return w;
-  };
-  {
-    // Text that could not be wider than the width even if every character were the face's
-    // widest fits as it is, without laying it out to measure it (the clock, each second).
-    const QFontMetrics m(f);
-    qsizetype longest = 0, run = 0;
-    bool plain = true;
-    for (const QChar ch : text) {
-      if (ch == QLatin1Char('\n')) {
-        run = 0;
-        continue;
-      }
-      plain = plain && ch.unicode() < 0x80 && ch.isPrint() && m.inFontUcs4(ch.unicode());
-      longest = std::max(longest, ++run);
-    }
-    if (plain && longest * (m.maxWidth() + 1) <= width) return f;
-  }
-  const int natural = widest(f);
-  if (natural <= width || natural <= 0) return f;
-  int stretch = std::max(50, 100 * width / natural);
-  f.setStretch(stretch);
-  while (stretch > 50 && widest(f) > width) f.setStretch(--stretch);
-  return f;
-}
 
 QImage pictureImage(const Picture& picture) {
   if (picture.argb.empty() || picture.width <= 0 || picture.height <= 0) return {};

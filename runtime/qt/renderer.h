@@ -43,12 +43,6 @@ QRect pixelRect(const Rect& twips);
 // rounded outward plus one pixel of margin.
 QRect damageRect(const Rect& twips);
 
-// `f`, horizontally condensed if need be so that every line of `text` ('\n' between
-// lines) fits in `width` pixels. The designs size their boxes for the Windows face; the
-// stand-in face runs a little wider on some Latin text, and a line cut off at the box
-// edge would lose its last letter. The height and place of the text stay as they are.
-QFont fittedFont(QFont f, const QString& text, int width);
-
 // &H00BBGGRR& as a QColor.
 inline QColor toQColor(Colour c) {
   return {static_cast<int>(redOf(c)), static_cast<int>(greenOf(c)), static_cast<int>(blueOf(c))};

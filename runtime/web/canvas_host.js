@@ -358,30 +358,40 @@ class SororiCanvasHost {
     return `${weight >= 600 ? 'bold ' : ''}${size}px "${this.fontFamily}"`;
   }
 
-  // Lines of text in a box, as the desktop window lays them out: one line below the
-  // other, each as high as the face's ascent and descent; from the top of the box or
-  // centred in it; each line aligned on its own; baselines on whole pixels. Where
-  // `condense` holds and the widest line does not fit, the text is narrowed by whole
-  // percents, to half its width at most; its height and place stay.
-  text(x, y, w, h, text, size, weight, colour, align, middle, condense) {
-    const ctx = this.ctx;
+  // The widths of the lines of `text` ('\n' between them) in the face at `size` and
+  // `weight`. A text measured is remembered until it is drawn, which comes right after
+  // (the face may still arrive and change every width).
+  lineWidths(text, size, weight) {
     const font = this.font(size, weight);
+    const last = this.measured;
+    if (last && last.text === text && last.font === font) return last.widths;
     if (this.state.font !== font) {
-      ctx.font = font;
+      this.ctx.font = font;
       this.state.font = font;
     }
+    const widths = text.split('\n').map((l) => this.ctx.measureText(l).width);
+    this.measured = {text, font, widths};
+    return widths;
+  }
+
+  // The width of the widest line of `text`.
+  measure(text, size, weight) {
+    return Math.max(...this.lineWidths(text, size, weight));
+  }
+
+  // Lines of text in a box, as the desktop window lays them out: one line below the
+  // other, each as high as the face's ascent and descent; from the top of the box or
+  // centred in it; each line aligned on its own; baselines on whole pixels; the glyphs
+  // narrowed to `stretch` percent of their width, their height and place kept.
+  text(x, y, w, h, text, size, weight, colour, align, middle, stretchPercent) {
+    const ctx = this.ctx;
+    const widths = this.lineWidths(text, size, weight);
+    this.measured = null;
     this.fillColour(colour);
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
     const lines = text.split('\n');
-    const widths = lines.map((l) => ctx.measureText(l).width);
-    let stretch = 1;
-    const natural = Math.max(...widths);
-    if (condense && natural > w && natural > 0) {
-      let s = Math.max(50, Math.floor((100 * w) / natural));
-      while (s > 50 && (natural * s) / 100 > w) --s;
-      stretch = s / 100;
-    }
+    const stretch = stretchPercent / 100;
     const m = this.fontMetrics;
     const ascent = (m.ascent * size) / m.unitsPerEm;
     const lineHeight = ((m.ascent + m.descent) * size) / m.unitsPerEm;

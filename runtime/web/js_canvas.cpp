@@ -12,8 +12,11 @@ EM_JS(void, sorori_js_fill, (int x, int y, int w, int h, int colour), {
   Module.sororiHost.fill(x, y, w, h, colour);
 });
 EM_JS(void, sorori_js_text, (int x, int y, int w, int h, const char* text, int length, double size, int weight,
-                             int colour, int align, int middle, int condense), {
-  Module.sororiHost.text(x, y, w, h, UTF8ToString(text, length), size, weight, colour, align, !!middle, !!condense);
+                             int colour, int align, int middle, int stretch), {
+  Module.sororiHost.text(x, y, w, h, UTF8ToString(text, length), size, weight, colour, align, !!middle, stretch);
+});
+EM_JS(double, sorori_js_measure, (const char* text, int length, double size, int weight), {
+  return Module.sororiHost.measure(UTF8ToString(text, length), size, weight);
 });
 EM_JS(void, sorori_js_picture_resource, (int x, int y, int w, int h, const char* name, int length, int smooth), {
   Module.sororiHost.pictureResource(x, y, w, h, UTF8ToString(name, length), !!smooth);
@@ -50,7 +53,13 @@ void JsCanvas::fill(const DeviceRect& r, Colour c) { sorori_js_fill(r.x, r.y, r.
 
 void JsCanvas::text(const draw::TextRun& t) {
   sorori_js_text(t.box.x, t.box.y, t.box.w, t.box.h, t.text.data(), length(t.text), t.pixelSize, t.weight,
-                 colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.condense ? 1 : 0);
+                 colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.stretch);
+}
+
+draw::TextFit JsCanvas::measure(const draw::TextRun& t, int stretch) {
+  // The page narrows glyphs by scaling them: a line's width scales with them.
+  const double natural = sorori_js_measure(t.text.data(), length(t.text), t.pixelSize, t.weight);
+  return {stretch == 100 ? natural : natural * stretch / 100, static_cast<double>(t.box.w)};
 }
 
 void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {

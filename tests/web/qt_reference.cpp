@@ -84,8 +84,10 @@ class CanvasLog : public rt::draw::Canvas {
   void fill(const rt::draw::DeviceRect& r, rt::Colour c) override { out_ << "fill " << rect(r) << ' ' << c << '\n'; }
   void text(const rt::draw::TextRun& t) override {
     out_ << "text " << rect(t.box) << ' ' << jsonString(t.text) << ' ' << t.pixelSize << ' ' << t.weight << ' '
-         << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.condense << '\n';
+         << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.stretch << '\n';
   }
+  // Texts are not laid out here: every one fits.
+  rt::draw::TextFit measure(const rt::draw::TextRun& t, int) override { return {0, double(t.box.w)}; }
   void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     out_ << "picture " << rect(r) << ' ' << jsonString(p.resource) << ' ' << p.width << 'x' << p.height << ' '
          << p.argb.size() << ' ' << smooth << '\n';

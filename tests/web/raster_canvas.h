@@ -36,6 +36,8 @@ class RasterCanvas : public rt::draw::Canvas {
     texts.push_back(run);
     fill(mark(run.box), markColour(run.text));
   }
+  // Every text fits: the marks stand where the text would start.
+  rt::draw::TextFit measure(const rt::draw::TextRun& run, int) override { return {0, double(run.box.w)}; }
   void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     pictures.push_back({r, p.resource, smooth});
     fill(mark(r), markColour(p.resource));
