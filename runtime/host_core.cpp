@@ -12,9 +12,17 @@ void HostCore::attach(Runtime& runtime, std::int64_t real) {
 }
 
 void HostCore::detach() {
+  pointers_.clear();
   runtime_ = nullptr;
   clock_.reset();
   form_ = nullptr;
+}
+
+void HostCore::showPointer(PointerLook look, std::optional<Point> at) {
+  if (at && form_ && !Rect{0, 0, form_->clientWidth(), form_->clientHeight()}.contains(at->x, at->y)) at.reset();
+  const std::vector<Rect> areas = pointers_.place(look, at);
+  if (!form_) return;
+  for (const Rect& r : areas) damaged(r);
 }
 
 bool HostCore::catchUp(std::int64_t real, std::optional<std::int64_t> hold) {

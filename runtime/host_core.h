@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/drawn_pointers.h"
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
 
@@ -31,6 +32,12 @@ class HostCore : public Host {
   bool ended() const { return ended_; }
   // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
   std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+
+  // The host draws the pointer of `look` over the form on view with its tip at `at`
+  // (twips of the client area), or no more (none: also a point outside the client area);
+  // the host draws it with the form, by the one renderer. Detached, it draws none.
+  void showPointer(PointerLook look, std::optional<Point> at);
+  const DrawnPointers& pointers() const { return pointers_; }
 
   // Host
   void formShown(Form& form) final;
@@ -79,6 +86,7 @@ class HostCore : public Host {
   std::optional<LogicalClock> clock_;
   Form* form_ = nullptr;
   bool ended_ = false;
+  DrawnPointers pointers_;
 };
 
 }  // namespace rt

@@ -1,12 +1,12 @@
 #include "app/ghost/ghost_race.h"
 
+#include <optional>
 #include <utility>
-
 
 namespace sorori {
 
 GhostRace::GhostRace(rt::qt::QtHost& host, Program& program, GhostTrack track)
-    : host_(host), program_(program), track_(std::move(track)), pointer_(host.window(), ReplayPointer::Look::Ghost) {
+    : host_(host), program_(program), track_(std::move(track)) {
   frames_.setInterval(rt::qt::QtHost::kFrameMs);
   frames_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&frames_, &QTimer::timeout, [this] { frame(); });
@@ -14,7 +14,10 @@ GhostRace::GhostRace(rt::qt::QtHost& host, Program& program, GhostTrack track)
   if (const rt::Form* f = program_.runtime().currentForm()) shown(*f, program_.runtime().now());
 }
 
-GhostRace::~GhostRace() { program_.runtime().unobserve(*this); }
+GhostRace::~GhostRace() {
+  program_.runtime().unobserve(*this);
+  host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
+}
 
 void GhostRace::input(const rt::Input& input) { race_.input(program_.runtime(), input.t); }
 
@@ -27,7 +30,7 @@ void GhostRace::shown(const rt::Form& form, std::int64_t) {
     frame();
   } else {
     frames_.stop();
-    pointer_.hide();
+    host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
   }
 }
 
@@ -36,7 +39,7 @@ void GhostRace::frame() {
   // The logical time of this moment on the host's clock, stalls taken out as the game's.
   const std::int64_t now = host_.now() - host_.paused();
   const GhostTrack::Place p = race_.ghostAt(track_, program_.runtime(), now);
-  pointer_.moveTo(p.x, p.y);
+  host_.showPointer(rt::PointerLook::Ghost, rt::Point{p.x, p.y});
 }
 
 }  // namespace sorori

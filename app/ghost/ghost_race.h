@@ -6,7 +6,6 @@
 
 #include "app/runs/ghost_track.h"
 #include "app/program.h"
-#include "app/replay/replay_pointer.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/runtime.h"
 
@@ -29,13 +28,11 @@ class GhostRace : public rt::Observer {
 
   // Puts the ghost where its run was at this moment; every frame while the course is on view.
   void frame();
-  ReplayPointer& ghost() { return pointer_; }
 
  private:
   rt::qt::QtHost& host_;
   Program& program_;
   GhostTrack track_;
-  ReplayPointer pointer_;
   QTimer frames_;
   RaceStart race_;  // when the player passed the S mark
 };

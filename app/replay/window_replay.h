@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "app/replay/replay_pointer.h"
 #include "app/runs/replay_file.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/runtime.h"
@@ -13,7 +12,7 @@ namespace sorori {
 
 // A scenario file played into the game window in place of the player: each input runs at
 // its program time exactly, after every tick due by then, with real time between, read
-// from the file as it comes; a drawn pointer follows the scenario's cursor. The window's
+// from the file as it comes; the host draws the scenario's cursor as a watched run's pointer. The window's
 // own mouse and size reports are ignored meanwhile (its close command still closes).
 // Once the scenario is over (its last input, and any wait after it), the clock runs on
 // and the player's own mouse takes over: the drawn pointer goes, and the game's cursor is
@@ -31,8 +30,6 @@ class WindowReplay {
   WindowReplay(const WindowReplay&) = delete;
   WindowReplay& operator=(const WindowReplay&) = delete;
 
-  ReplayPointer& pointer() { return pointer_; }
-
  private:
   // Reads the next input and holds time at it (or at the end).
   void holdForNext();
@@ -46,7 +43,6 @@ class WindowReplay {
   ReplayFile file_;
   ReplayFile::Steps steps_;
   std::optional<ReplayStep> next_;
-  ReplayPointer pointer_;
   Report report_;
   bool over_ = false;  // handed over
 };

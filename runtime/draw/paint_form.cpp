@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/draw/paint_pointer.h"
+
 namespace rt::draw {
 
 namespace {
@@ -168,12 +170,13 @@ DeviceRect clientRect(const Form& form, const PixelGrid& grid) {
   return grid.rect({0, 0, form.clientWidth(), form.clientHeight()});
 }
 
-void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area) {
-  paintForm(canvas, form, grid, std::span<const DeviceRect>(&area, 1), Pieces::Each);
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area,
+               const DrawnPointers& pointers) {
+  paintForm(canvas, form, grid, std::span<const DeviceRect>(&area, 1), Pieces::Each, pointers);
 }
 
 void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
-               Pieces pieces) {
+               Pieces pieces, const DrawnPointers& pointers) {
   DeviceRect bounds;
   for (const DeviceRect& piece : area) bounds = bounds.united(piece);
   if (bounds.empty()) return;
@@ -203,6 +206,7 @@ void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::spa
       if (looks && hasALook(*c) && canvas.copyLook(lookOf(form, *c, grid, r), r, drawing)) continue;
       drawing.draw(canvas, r);
     }
+    paintPointers(canvas, grid, pointers, clip);
     canvas.unclip();
   };
   if (pieces == Pieces::Together) {

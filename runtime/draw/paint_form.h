@@ -5,6 +5,7 @@
 #include "runtime/design.h"
 #include "runtime/draw/canvas.h"
 #include "runtime/draw/pixel_grid.h"
+#include "runtime/drawn_pointers.h"
 #include "runtime/form.h"
 
 namespace rt::draw {
@@ -21,8 +22,10 @@ namespace rt::draw {
 //   image  its picture stretched over the rectangle.
 // Controls wholly outside `area` are skipped and nothing is drawn outside it. Blocks and
 // opaque labels with more to them than a flat fill are offered to the canvas as looks
-// (Canvas::copyLook) before they are drawn in place.
-void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area);
+// (Canvas::copyLook) before they are drawn in place. Over the controls come the drawn
+// `pointers` (runtime/draw/paint_pointer.h).
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area,
+               const DrawnPointers& pointers = {});
 
 // How an area of several rectangles is drawn.
 enum class Pieces {
@@ -33,7 +36,7 @@ enum class Pieces {
 
 // The same for an area of several rectangles, the controls found once for all of them.
 void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
-               Pieces pieces);
+               Pieces pieces, const DrawnPointers& pointers = {});
 
 // The device pixels of the client area of `form`.
 DeviceRect clientRect(const Form& form, const PixelGrid& grid);

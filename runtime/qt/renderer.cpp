@@ -40,15 +40,18 @@ void paintForm(QPainter& p, const Form& form, const QRect& area) {
   paintForm(p, form, area.isNull() ? QRegion() : QRegion(area));
 }
 
-void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages* images) {
+void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages* images,
+               const DrawnPointers* drawn) {
   QtCanvas canvas(p, images);
+  const DrawnPointers none;
+  const DrawnPointers& pointers = drawn ? *drawn : none;
   const draw::PixelGrid& grid = canvas.grid();
   if (area.isEmpty()) {
     // Everything, as far as the caller's clip lets it: the client area and a line about
     // it, so that the clip falls where nothing of the form is drawn.
     const draw::DeviceRect client = draw::clientRect(form, grid);
     const int m = grid.line();
-    draw::paintForm(canvas, form, grid, {client.x - m, client.y - m, client.w + 2 * m, client.h + 2 * m});
+    draw::paintForm(canvas, form, grid, {client.x - m, client.y - m, client.w + 2 * m, client.h + 2 * m}, pointers);
   } else {
     std::vector<draw::DeviceRect> pieces;
     pieces.reserve(static_cast<std::size_t>(area.rectCount()));
@@ -56,13 +59,13 @@ void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages
       // Piece by piece, each clipped to its own rectangle: fills and copies then run over
       // that rectangle alone, not span by span through the clip of the whole area.
       for (const QRect& piece : area) pieces.push_back(canvas.device(piece));
-      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Each);
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Each, pointers);
     } else {
       // Where logical rectangles do not clip to whole device pixels, in one go through the
       // caller's clip. A control one logical pixel off the area can still own device
       // pixels inside that clip.
       for (const QRect& piece : area) pieces.push_back(canvas.device(piece.adjusted(-1, -1, 1, 1)));
-      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Together);
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Together, pointers);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include <QImage>
@@ -296,6 +297,54 @@ TEST(HostText, ANarrowBoxShowsTheWholeLastLetter) {
   // still fills most of the box.
   EXPECT_LT(rightmostInk, box.right());
   EXPECT_GT(rightmostInk, box.left() + box.width() * 3 / 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The pointers drawn over a form by the one renderer: the arrow with its tip on the
+// pointer's point, opaque or (a ghost) half through, within its own area, at every ratio.
+TEST_F(HostRender, PointersAreDrawnOverTheFormWithTheirTipOnTheirPoint) {
+  const rt::Point watched{1000, 700};  // over the yellow Label4
+  const rt::Point ghost{2000, 1200};   // over the white Label1 and the background below it
+  rt::DrawnPointers pointers;
+  pointers.place(rt::PointerLook::Watched, watched);
+  pointers.place(rt::PointerLook::Ghost, ghost);
+  for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+    const QImage plain = render(ratio);
+    QImage img = rt::qt::renderForm(*form, ratio);
+    {
+      QPainter p(&img);
+      rt::qt::paintForm(p, *form, QRegion(), nullptr, &pointers);
+    }
+    img = img.convertToFormat(QImage::Format_RGB32);
+    const rt::draw::PixelGrid grid(ratio, rt::draw::PixelPoints::DesignPixels);
+    // The device pixel standing for a design pixel (dx, dy) from the tip's.
+    const auto at = [&](const rt::Point& tip, int dx, int dy) {
+      const rt::draw::DeviceRect d = grid.rect({tip.x / 15 * 15 + dx * 15 + 7, tip.y / 15 * 15 + dy * 15 + 7, 1, 1});
+      return QPoint(d.x, d.y);
+    };
+    EXPECT_EQ(img.pixel(at(watched, 0, 0)), qRgb(0, 0, 0)) << ratio << ": the tip is the outline's";
+    EXPECT_EQ(img.pixel(at(watched, 3, 9)), qRgb(255, 255, 255)) << ratio << ": white inside";
+    EXPECT_EQ(img.pixel(at(watched, 11, 3)), plain.pixel(at(watched, 11, 3))) << ratio << ": right of the arrow";
+    const QColor under(plain.pixel(at(ghost, 3, 9))), drawn(img.pixel(at(ghost, 3, 9)));
+    EXPECT_NEAR(drawn.red(), (under.red() + 255) / 2.0, 1) << ratio << ": a ghost is half through";
+    EXPECT_NEAR(drawn.blue(), (under.blue() + 255) / 2.0, 1) << ratio;
+    // Nothing outside the arrows' areas changes.
+    const rt::draw::DeviceRect areas[] = {grid.rect(rt::pointerArea(watched)), grid.rect(rt::pointerArea(ghost))};
+    int outside = 0, inside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const bool in = areas[0].contains(x, y) || areas[1].contains(x, y);
+        if (img.pixel(x, y) != plain.pixel(x, y)) ++(in ? inside : outside);
+      }
+    }
+    EXPECT_EQ(outside, 0) << ratio;
+    // Two arrows of about 100 design pixels each.
+    EXPECT_GT(inside, 150 * ratio * ratio) << ratio;
+    if (const char* dir = std::getenv("SORORI_POINTER_SHOTS")) img.save(QString("%1/pointer@%2.png").arg(dir).arg(ratio));
+  }
 }
 
 }  // namespace
