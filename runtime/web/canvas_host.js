@@ -7,20 +7,18 @@
 //   _sorori_frame(now)               a display frame: catch up, draw the damage
 //   _sorori_advance(now)             a timer's wake-up: catch up only
 //   _sorori_pointer(kind, now, x, y) pointer input in design pixels of the canvas (CSS
-//                                    pixels over the page's scale)
+//                                    pixels over the page's scale); `kind` one of
+//                                    SororiInterface.PointerInput
 //   _sorori_next_wake()              real time of the next timer deadline, or -1
 //   _sorori_damaged()                1 while something waits to be drawn
 //   _sorori_set_ratio(ratio)         another ratio of device pixels to design pixels
 //   _sorori_repaint()                draw everything again (a picture arrived)
 //   _sorori_hide(now), _sorori_show(now)  the page is hidden, on view again
-// and calls back the methods of this object as `Module.sororiHost`.
+// and calls back the methods of this object as `Module.sororiHost`. The names both sides
+// share (SororiInterface) are written by the build from the module's C++ (interface.js).
 'use strict';
 
 class SororiCanvasHost {
-  static POINTER_MOVE = 0;
-  static POINTER_DOWN = 1;
-  static POINTER_UP = 2;
-  static POINTER_LEAVE = 3;
   // A deadline this close (a display frame and a little) is caught up by the display
   // frames rather than by a timer.
   static FRAME_HORIZON_MS = 20;
@@ -108,7 +106,7 @@ class SororiCanvasHost {
       const [x, y] = point || at(e);
       // An input runs at the time it happened, never before what the clock has seen.
       this.module._sorori_pointer(kind, Math.min(e.timeStamp, performance.now()), x, y);
-      if (kind === SororiCanvasHost.POINTER_LEAVE) {
+      if (kind === SororiInterface.PointerInput.Leave) {
         if (this.inside) {
           this.inside = false;
           if (this.page.pointerOut) this.page.pointerOut();
@@ -118,7 +116,7 @@ class SororiCanvasHost {
       }
     };
     const leave = (e) => {
-      if (this.inside) send(SororiCanvasHost.POINTER_LEAVE, e);
+      if (this.inside) send(SororiInterface.PointerInput.Leave, e);
     };
     const onCanvas = (e) => {
       const r = c.getBoundingClientRect();
@@ -155,7 +153,7 @@ class SororiCanvasHost {
       // Every position the pointer passed, not only the last of the frame: a fast stroke
       // must still meet the thin blocks it crosses.
       const all = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
-      for (const one of all.length ? all : [e]) send(SororiCanvasHost.POINTER_MOVE, one);
+      for (const one of all.length ? all : [e]) send(SororiInterface.PointerInput.Move, one);
       this.schedule();
     });
     c.addEventListener('pointerdown', (e) => {
@@ -163,7 +161,7 @@ class SororiCanvasHost {
         // A finger laid on the canvas is the cursor arriving there; a second finger is none.
         if (!e.isPrimary) return;
         this.touch = {id: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp, at: at(e), strayed: false};
-        send(SororiCanvasHost.POINTER_MOVE, e);
+        send(SororiInterface.PointerInput.Move, e);
         this.schedule();
         return;
       }
@@ -174,7 +172,7 @@ class SororiCanvasHost {
       } catch (err) {
         // A pointer the browser no longer knows: its release comes as it may.
       }
-      send(SororiCanvasHost.POINTER_DOWN, e);
+      send(SororiInterface.PointerInput.Down, e);
       this.schedule();
     });
     c.addEventListener('pointerup', (e) => {
@@ -184,15 +182,15 @@ class SororiCanvasHost {
         this.touch = null;
         // A tap is a click where the finger was laid; any lift is the cursor leaving.
         if (!t.strayed && e.timeStamp - t.t <= SororiCanvasHost.TAP_MS) {
-          send(SororiCanvasHost.POINTER_DOWN, e, t.at);
-          send(SororiCanvasHost.POINTER_UP, e, t.at);
+          send(SororiInterface.PointerInput.Down, e, t.at);
+          send(SororiInterface.PointerInput.Up, e, t.at);
         }
         leave(e);
         this.schedule();
         return;
       }
       if (e.button !== 0) return;
-      send(SororiCanvasHost.POINTER_UP, e);
+      send(SororiInterface.PointerInput.Up, e);
       this.schedule();
     });
     c.addEventListener('pointercancel', (e) => {
@@ -203,7 +201,7 @@ class SororiCanvasHost {
     });
     c.addEventListener('pointerleave', (e) => {
       if (isTouch(e)) return;  // the lift has told it
-      send(SororiCanvasHost.POINTER_LEAVE, e);
+      send(SororiInterface.PointerInput.Leave, e);
       this.schedule();
     });
     c.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -399,8 +397,8 @@ class SororiCanvasHost {
     lines.forEach((line, i) => {
       const lw = widths[i] * stretch;
       let lx = x;
-      if (align === 1) lx = x + w - lw;
-      else if (align === 2) lx = x + (w - lw) / 2;
+      if (align === SororiInterface.Alignment.Right) lx = x + w - lw;
+      else if (align === SororiInterface.Alignment.Center) lx = x + (w - lw) / 2;
       ctx.save();
       ctx.translate(Math.round(lx), Math.round(top + i * lineHeight + ascent));
       if (stretch !== 1) ctx.scale(stretch, 1);

@@ -38,9 +38,30 @@ class RasterCanvas : public rt::draw::Canvas {
   }
   // Every text fits: the marks stand where the text would start.
   rt::draw::TextFit measure(const rt::draw::TextRun& run, int) override { return {0, double(run.box.w)}; }
+  // Pixels held in memory one to one on the rectangle are drawn, their alpha over what is
+  // there; other pictures leave a mark.
   void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     pictures.push_back({r, p.resource, smooth});
-    fill(mark(r), markColour(p.resource));
+    if (p.argb.empty() || p.width != r.w || p.height != r.h) {
+      fill(mark(r), markColour(p.resource));
+      return;
+    }
+    const rt::draw::DeviceRect q = r.intersected(current());
+    for (int y = q.y; y < q.bottom(); ++y) {
+      for (int x = q.x; x < q.right(); ++x) {
+        const std::uint32_t argb = p.argb[std::size_t(y - r.y) * p.width + (x - r.x)];
+        const std::uint32_t a = argb >> 24;
+        rt::Colour& px = px_[std::size_t(y) * width_ + x];
+        // &H00BBGGRR& below, 0xAARRGGBB above.
+        const std::uint32_t over[3] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF};
+        rt::Colour blended = 0;
+        for (int c = 0; c < 3; ++c) {
+          const std::uint32_t under = (px >> (8 * c)) & 0xFF;
+          blended |= ((over[c] * a + under * (255 - a) + 127) / 255) << (8 * c);
+        }
+        px = blended;
+      }
+    }
   }
 
   struct PictureCall {
