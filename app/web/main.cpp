@@ -28,6 +28,9 @@ EM_JS(void, sorori_js_status, (const char* text, int length), {
 // The page's run controls (app/web/runs.js) hear of each run's end and each new best.
 EM_JS(void, sorori_js_run_ended, (), { if (Module.sororiRuns) Module.sororiRuns.runEnded(); });
 EM_JS(void, sorori_js_best_changed, (), { if (Module.sororiRuns) Module.sororiRuns.bestChanged(); });
+// Something changed outside the page's own calls (a button of the run controls): the
+// page draws it at its next display frame.
+EM_JS(void, sorori_js_schedule, (), { Module.sororiHost.schedule(); });
 EM_JS(void, sorori_js_pointer_drawn, (int look, int x, int y), {
   if (Module.sororiRuns) Module.sororiRuns.pointerDrawn(look, x, y);
 });
@@ -78,6 +81,8 @@ class WebGame {
   void stopRace() {
     if (race_) race_->unwatch();
     race_.reset();
+    host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
+    tellPointers();
   }
   // The drawn pointers follow the watched run's cursor and the raced run's ghost as they
   // stand at real time `now`.
@@ -240,7 +245,11 @@ EMSCRIPTEN_KEEPALIVE char* sorori_text_in(int size) {
 // cannot be played, the reason being the error text.
 EMSCRIPTEN_KEEPALIVE int sorori_watch_next() { return game().watchNext() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sorori_race_next() { return game().raceNext() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void sorori_stop_race() { game().stopRace(); }
+EMSCRIPTEN_KEEPALIVE void sorori_stop_race() {
+  // The ghost goes now, not at the next wake-up.
+  game().stopRace();
+  sorori_js_schedule();
+}
 
 // The run file handed in is the best kept before: 1 when taken, 0 (the error text says
 // why) when it is no best run that plays to its clear time.

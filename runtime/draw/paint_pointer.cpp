@@ -35,14 +35,16 @@ bool inside(double x, double y) {
   return in;
 }
 
-double distanceToOutline(double x, double y) {
+// The square of the distance from (x, y) to the outline.
+double squaredDistanceToOutline(double x, double y) {
   double nearest = INFINITY;
   for (std::size_t i = 0, j = kArrow.size() - 1; i < kArrow.size(); j = i++) {
     const Vertex& a = kArrow[j];
     const Vertex& b = kArrow[i];
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    nearest = std::min(nearest, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+    const double ex = x - (a.x + t * dx), ey = y - (a.y + t * dy);
+    nearest = std::min(nearest, ex * ex + ey * ey);
   }
   return nearest;
 }
@@ -63,7 +65,7 @@ PointerPicture pointerPicture(PointerLook look, Point tip, const PixelGrid& grid
     for (int i = 0; i < at.w; ++i) {
       const double x = static_cast<double>(grid.twipsAt(at.x + i) - area.left) / kTwipsPerPixel;
       const bool in = inside(x, y);
-      const bool edge = distanceToOutline(x, y) <= kOutline / 2;
+      const bool edge = squaredDistanceToOutline(x, y) <= kOutline * kOutline / 4;
       if (!in && !edge) continue;
       const std::uint32_t colour = edge ? kBlack : kWhite;
       out.picture.argb[static_cast<std::size_t>(j) * static_cast<std::size_t>(at.w) + static_cast<std::size_t>(i)] =
