@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace rt::draw {
 
@@ -25,6 +26,7 @@ constexpr double kOutline = 1.0;
 constexpr std::uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGhostAlpha = 0x80u;
 
+// Whether (x, y) lies inside the outline (crossings of a ray to the left).
 bool inside(double x, double y) {
   bool in = false;
   for (std::size_t i = 0, j = kArrow.size() - 1; i < kArrow.size(); j = i++) {
@@ -37,7 +39,7 @@ bool inside(double x, double y) {
 
 // The square of the distance from (x, y) to the outline.
 double squaredDistanceToOutline(double x, double y) {
-  double nearest = INFINITY;
+  double nearest = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0, j = kArrow.size() - 1; i < kArrow.size(); j = i++) {
     const Vertex& a = kArrow[j];
     const Vertex& b = kArrow[i];
