@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,24 @@ struct TextFit {
   double room = 0;    // the width of the box
 };
 
+// A point in design pixels.
+struct DesignPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// A closed outline of straight lines, filled and then lined, smoothed: a pointer's arrow.
+struct Outline {
+  DesignPoint origin;                   // where the points start from, design pixels of the client area
+  DesignPoint extent;                   // nothing is drawn outside this box from `origin` (design pixels)
+  double scale = 1;                     // device pixels per design pixel
+  std::span<const DesignPoint> points;  // from `origin`, in design pixels
+  Colour fill = 0;
+  Colour line = 0;
+  double lineWidth = 1;                 // design pixels, half of it either side of the lines
+  double opacity = 1;                   // 1 opaque; less lets what is below show through
+};
+
 class Canvas;
 
 // Draws one control standing at a rectangle (device pixels) of a canvas.
@@ -60,6 +79,8 @@ class Canvas {
   // The picture stretched over `r`; `smooth` where its pixels do not map to whole device
   // pixels.
   virtual void picture(const DeviceRect& r, const Picture& picture, bool smooth) = 0;
+  // `outline`, over what is drawn there.
+  virtual void outline(const Outline& outline) = 0;
   // A picture that may be drawn soon (a hidden page of the screen on view): the canvas
   // may fetch it ahead.
   virtual void prepare(const Picture& /*picture*/) {}

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QString>
 
 #include "runtime/draw/paint_form.h"
@@ -155,6 +157,24 @@ void QtCanvas::picture(const draw::DeviceRect& r, const Picture& pic, bool smoot
   p_.save();
   p_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p_.drawImage(logical(r), *img);
+  p_.restore();
+}
+
+void QtCanvas::outline(const draw::Outline& o) {
+  if (o.points.empty()) return;
+  // The painter's units are design pixels already.
+  QPainterPath path;
+  path.moveTo(o.points.front().x, o.points.front().y);
+  for (const draw::DesignPoint& q : o.points.subspan(1)) path.lineTo(q.x, q.y);
+  path.closeSubpath();
+  p_.save();
+  p_.translate(o.origin.x, o.origin.y);
+  p_.setClipRect(QRectF(0, 0, o.extent.x, o.extent.y), Qt::IntersectClip);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setOpacity(o.opacity);
+  p_.setPen(QPen(toQColor(o.line), o.lineWidth));
+  p_.setBrush(toQColor(o.fill));
+  p_.drawPath(path);
   p_.restore();
 }
 

@@ -47,6 +47,7 @@ class QtCanvas : public draw::Canvas {
   void text(const draw::TextRun& run) override;
   draw::TextFit measure(const draw::TextRun& run, int stretch) override;
   void picture(const draw::DeviceRect& r, const Picture& picture, bool smooth) override;
+  void outline(const draw::Outline& outline) override;
   bool keepsLooks() const override { return images_ != nullptr && exact_; }
   bool copyLook(const draw::ControlLook& look, const draw::DeviceRect& r, const draw::ControlDrawing& drawing) override;
 

@@ -454,6 +454,30 @@ class SororiCanvasHost {
     this.ctx.drawImage(SororiCanvasHost.pixelCanvas(argb, pw, ph), x, y, w, h);
   }
 
+  // A closed outline of straight lines, filled in `fill` and lined in `line` (lineWidth
+  // design pixels), smoothed, `opacity` over what is below: `points` are x, y pairs in
+  // design pixels from (x, y), drawn within the box w x h from there; `scale` device
+  // pixels to the design pixel.
+  outline(x, y, w, h, scale, points, fill, line, lineWidth, opacity) {
+    const ctx = this.ctx;
+    ctx.save();
+    ctx.setTransform(scale, 0, 0, scale, x * scale, y * scale);
+    ctx.beginPath();
+    ctx.rect(0, 0, w, h);
+    ctx.clip();
+    ctx.globalAlpha = opacity;
+    ctx.beginPath();
+    ctx.moveTo(points[0], points[1]);
+    for (let i = 2; i < points.length; i += 2) ctx.lineTo(points[i], points[i + 1]);
+    ctx.closePath();
+    ctx.fillStyle = SororiCanvasHost.css(fill);
+    ctx.fill();
+    ctx.strokeStyle = SororiCanvasHost.css(line);
+    ctx.lineWidth = lineWidth;
+    ctx.stroke();
+    ctx.restore();
+  }
+
   // The canvas carries the name of the screen on view, as its `data-screen`.
   screen(name) {
     this.canvas.dataset.screen = name;

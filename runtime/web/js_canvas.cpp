@@ -25,6 +25,11 @@ EM_JS(void, sorori_js_prepare, (const char* name, int length), { Module.sororiHo
 EM_JS(void, sorori_js_picture_pixels, (int x, int y, int w, int h, const unsigned* argb, int pw, int ph, int smooth), {
   Module.sororiHost.picturePixels(x, y, w, h, HEAPU32.subarray(argb >> 2, (argb >> 2) + pw * ph), pw, ph, !!smooth);
 });
+EM_JS(void, sorori_js_outline, (double x, double y, double w, double h, double scale, const double* points,
+                                int count, int fill, int line, double lineWidth, double opacity), {
+  Module.sororiHost.outline(x, y, w, h, scale, HEAPF64.subarray(points >> 3, (points >> 3) + 2 * count), fill,
+                            line, lineWidth, opacity);
+});
 EM_JS(void, sorori_js_screen, (const char* name, int length), { Module.sororiHost.screen(UTF8ToString(name, length)); });
 EM_JS(void, sorori_js_caption, (const char* text, int length), { Module.sororiHost.caption(UTF8ToString(text, length)); });
 EM_JS(void, sorori_js_icon, (const unsigned* argb, int w, int h), {
@@ -72,6 +77,13 @@ void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {
 
 void JsCanvas::prepare(const Picture& p) {
   if (!p.resource.empty()) sorori_js_prepare(p.resource.data(), length(p.resource));
+}
+
+void JsCanvas::outline(const draw::Outline& o) {
+  // DesignPoint is two doubles, x then y: the page reads them as one array.
+  static_assert(sizeof(draw::DesignPoint) == 2 * sizeof(double));
+  sorori_js_outline(o.origin.x, o.origin.y, o.extent.x, o.extent.y, o.scale, &o.points.data()->x, static_cast<int>(o.points.size()),
+                    colourValue(o.fill), colourValue(o.line), o.lineWidth, o.opacity);
 }
 
 void JsPage::screen(const std::string& name) { sorori_js_screen(name.data(), length(name)); }

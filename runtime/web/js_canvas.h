@@ -15,6 +15,7 @@ class JsCanvas : public Canvas {
   draw::TextFit measure(const draw::TextRun& run, int stretch) override;
   void picture(const DeviceRect& r, const Picture& picture, bool smooth) override;
   void prepare(const Picture& picture) override;
+  void outline(const draw::Outline& outline) override;
 };
 
 class JsPage : public Page {

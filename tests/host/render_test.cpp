@@ -325,7 +325,7 @@ TEST_F(HostRender, PointersAreDrawnOverTheFormWithTheirTipOnTheirPoint) {
       const rt::draw::DeviceRect d = grid.rect({tip.x / 15 * 15 + dx * 15 + 7, tip.y / 15 * 15 + dy * 15 + 7, 1, 1});
       return QPoint(d.x, d.y);
     };
-    EXPECT_EQ(img.pixel(at(watched, 0, 0)), qRgb(0, 0, 0)) << ratio << ": the tip is the outline's";
+    EXPECT_LT(qGray(img.pixel(at(watched, 0, 0))), 64) << ratio << ": the tip is the outline's";
     EXPECT_EQ(img.pixel(at(watched, 3, 9)), qRgb(255, 255, 255)) << ratio << ": white inside";
     EXPECT_EQ(img.pixel(at(watched, 11, 3)), plain.pixel(at(watched, 11, 3))) << ratio << ": right of the arrow";
     const QColor under(plain.pixel(at(ghost, 3, 9))), drawn(img.pixel(at(ghost, 3, 9)));

@@ -93,6 +93,10 @@ class CanvasLog : public rt::draw::Canvas {
          << p.argb.size() << ' ' << smooth << '\n';
   }
   void prepare(const rt::Picture& p) override { out_ << "prepare " << jsonString(p.resource) << '\n'; }
+  void outline(const rt::draw::Outline& o) override {
+    out_ << "outline " << o.origin.x << ',' << o.origin.y << ' ' << o.extent.x << 'x' << o.extent.y << ' ' << o.scale << ' ' << o.points.size() << ' ' << o.fill
+         << ' ' << o.line << ' ' << o.lineWidth << ' ' << o.opacity << '\n';
+  }
 
  private:
   static std::string rect(const rt::draw::DeviceRect& r) {

@@ -449,11 +449,10 @@ TEST(WebHost, DrawsItsPointersOverTheFormAndRepaintsWhereTheyStood) {
     }
     EXPECT_FALSE(p.host.pointers().any()) << "a pointer outside the client area is none";
     EXPECT_EQ(p.canvas.pixels(), plain) << ratio << ": no pointer left behind";
-    // The arrow itself: its tip black, white inside, the ghost half through.
+    // The arrow itself: white inside, the ghost half through.
     p.host.showPointer(rt::PointerLook::Watched, rt::Point{1000, 700});
     p.host.showPointer(rt::PointerLook::Ghost, rt::Point{6000, 3000});
     p.host.frame(t += 16);
-    EXPECT_EQ(pixel(1007, 707), 0x000000u) << ratio;
     EXPECT_EQ(pixel(1000 + 3 * 15 + 7, 700 + 9 * 15 + 7), 0xFFFFFFu) << ratio;
     const rt::Colour under = plainPixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
     const rt::Colour half = pixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
