@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include <QImage>
@@ -343,7 +342,6 @@ TEST_F(HostRender, PointersAreDrawnOverTheFormWithTheirTipOnTheirPoint) {
     EXPECT_EQ(outside, 0) << ratio;
     // Two arrows of about 100 design pixels each.
     EXPECT_GT(inside, 150 * ratio * ratio) << ratio;
-    if (const char* dir = std::getenv("SORORI_POINTER_SHOTS")) img.save(QString("%1/pointer@%2.png").arg(dir).arg(ratio));
   }
 }
 
