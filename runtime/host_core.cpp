@@ -28,6 +28,7 @@ void HostCore::detach() {
   script_.clear();
   hold_.reset();
   if (runtime_) runtime_->unobserve(*this);
+  pointers_.clear();
   runtime_ = nullptr;
   clock_.reset();
   form_ = nullptr;
@@ -37,6 +38,13 @@ void HostCore::detach() {
 
 void HostCore::drawn() {
   for (std::function<void()>& task : std::exchange(afterPaint_, {})) task();
+}
+
+void HostCore::showPointer(PointerLook look, std::optional<Point> at) {
+  if (at && form_ && !Rect{0, 0, form_->clientWidth(), form_->clientHeight()}.contains(at->x, at->y)) at.reset();
+  const std::vector<Rect> areas = pointers_.place(look, at);
+  if (!form_) return;
+  for (const Rect& r : areas) damaged(r);
 }
 
 // ---------------------------------------------------------------- time

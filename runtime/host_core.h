@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runtime/drawn_pointers.h"
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
 
@@ -106,6 +107,12 @@ class HostCore : public Host, private Observer {
   // must wait until the screen shown now is on the screen, outside the runtime's calls.
   void afterNextPaint(std::function<void()> task) { afterPaint_.push_back(std::move(task)); }
 
+  // The host draws the pointer of `look` over the form on view with its tip at `at`
+  // (twips of the client area), or no more (none: also a point outside the client area);
+  // the host draws it with the form, by the one renderer. Detached, it draws none.
+  void showPointer(PointerLook look, std::optional<Point> at);
+  const DrawnPointers& pointers() const { return pointers_; }
+
   // Host
   void formShown(Form& form) final;
   void formUnloaded(Form& form) final;
@@ -183,9 +190,6 @@ class HostCore : public Host, private Observer {
   void tickOver();
   // Holds time at the next input of the script (or lets the user take over after it).
   void holdForScript();
-  struct Point {
-    int x, y;
-  };
   // The user's pointer report at real time `real` (at `at`, none: outside) goes to the
   // runtime, the clock caught up for it; else only where the pointer is is kept.
   bool userInputGoes(std::int64_t real, std::optional<Point> at);
@@ -216,6 +220,8 @@ class HostCore : public Host, private Observer {
   bool tickDamaged_ = false;
 
   std::function<void()> frame_;  // followFrames()
+
+  DrawnPointers pointers_;
 };
 
 }  // namespace rt

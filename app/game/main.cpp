@@ -20,7 +20,6 @@
 #include "app/game/outside_endings.h"
 #include "app/program.h"
 #include "app/record/recorder.h"
-#include "app/replay/replay_pointer.h"
 #include "app/replay/window_replay.h"
 #include "app/runs/replay_file.h"
 #include "runtime/qt/clock_beacon.h"
@@ -224,11 +223,8 @@ int main(int argc, char** argv) {
                                                   }},
                    [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
-  std::optional<sorori::ReplayPointer> ghostPointer;
   std::optional<sorori::GhostRace> race;
-  if (ghost) {
-    race.emplace(host, program, std::move(*ghost), ghostPointer.emplace(host.window(), sorori::ReplayPointer::Look::Ghost));
-  }
+  if (ghost) race.emplace(host, program, std::move(*ghost));
   // Where a recording ended from outside is, in the one line that tells of the ending.
   const auto recordedIn = [&] {
     if (!recorder) return std::string();
@@ -240,10 +236,9 @@ int main(int argc, char** argv) {
                   const std::string where = recordedIn();
                   std::fprintf(stderr, "sorori-maze: the connection to the display was lost%s\n", where.c_str());
                 });
-  std::optional<sorori::ReplayPointer> replayPointer;
   std::optional<sorori::WindowReplay> replaying;
   if (replay) {
-    replaying.emplace(host, program.runtime(), std::move(*replay), replayPointer.emplace(host.window()),
+    replaying.emplace(host, program.runtime(), std::move(*replay),
                       [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
   }
   const int status = endings.signal() ? 0 : host.exec();

@@ -1,11 +1,12 @@
 #include "app/ghost/ghost_race.h"
 
+#include <optional>
 #include <utility>
 
 namespace sorori {
 
-GhostRace::GhostRace(rt::HostCore& host, Program& program, GhostTrack track, DrawnPointer& ghost)
-    : host_(host), program_(program), track_(std::move(track)), pointer_(ghost) {
+GhostRace::GhostRace(rt::HostCore& host, Program& program, GhostTrack track)
+    : host_(host), program_(program), track_(std::move(track)) {
   program_.runtime().observe(*this);
   if (const rt::Form* f = program_.runtime().currentForm()) shown(*f, program_.runtime().now());
 }
@@ -13,6 +14,7 @@ GhostRace::GhostRace(rt::HostCore& host, Program& program, GhostTrack track, Dra
 GhostRace::~GhostRace() {
   host_.followFrames({});
   program_.runtime().unobserve(*this);
+  host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
 }
 
 void GhostRace::input(const rt::Input& input) { race_.input(program_.runtime(), input.t); }
@@ -26,7 +28,7 @@ void GhostRace::shown(const rt::Form& form, std::int64_t) {
     frame();
   } else {
     host_.followFrames({});
-    pointer_.withdraw();
+    host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
   }
 }
 
@@ -34,7 +36,7 @@ void GhostRace::frame() {
   if (!race_.onCourse()) return;
   // The logical time of this moment on the host's clock, stalls taken out as the game's.
   const GhostTrack::Place p = race_.ghostAt(track_, program_.runtime(), host_.logicalNow());
-  pointer_.pointAt(p.x, p.y);
+  host_.showPointer(rt::PointerLook::Ghost, rt::Point{p.x, p.y});
 }
 
 }  // namespace sorori

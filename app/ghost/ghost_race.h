@@ -4,7 +4,6 @@
 
 #include "app/runs/ghost_track.h"
 #include "app/program.h"
-#include "app/replay/drawn_pointer.h"
 #include "runtime/host_core.h"
 #include "runtime/runtime.h"
 
@@ -17,7 +16,7 @@ namespace sorori {
 class GhostRace : public rt::Observer {
  public:
   // `ghost` draws the ghost's pointer over the window `host` keeps.
-  GhostRace(rt::HostCore& host, Program& program, GhostTrack track, DrawnPointer& ghost);
+  GhostRace(rt::HostCore& host, Program& program, GhostTrack track);
   ~GhostRace() override;
   GhostRace(const GhostRace&) = delete;
   GhostRace& operator=(const GhostRace&) = delete;
@@ -33,7 +32,6 @@ class GhostRace : public rt::Observer {
   rt::HostCore& host_;
   Program& program_;
   GhostTrack track_;
-  DrawnPointer& pointer_;
   RaceStart race_;  // when the player passed the S mark
 };
 

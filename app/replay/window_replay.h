@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "app/replay/drawn_pointer.h"
 #include "app/runs/replay_file.h"
 #include "runtime/host_core.h"
 #include "runtime/runtime.h"
@@ -13,7 +12,7 @@ namespace sorori {
 
 // A scenario file played into the game window in place of the player: each input runs at
 // its program time exactly, after every tick due by then, with real time between, read
-// from the file as it comes; a drawn pointer follows the scenario's cursor. The window's
+// from the file as it comes; the host draws the scenario's cursor as a watched run's pointer. The window's
 // own mouse and size reports are ignored meanwhile (its close command still closes).
 // Once the scenario is over (its last input, and any wait after it), the clock runs on
 // and the player's own mouse takes over: the drawn pointer goes, and the game's cursor is
@@ -25,7 +24,7 @@ class WindowReplay {
   using Report = std::function<void(const std::string& line)>;
   // Plays `file` from now on; `runtime` is the one `host` drives, `pointer` follows the
   // scenario's cursor.
-  WindowReplay(rt::HostCore& host, rt::Runtime& runtime, ReplayFile file, DrawnPointer& pointer, Report report);
+  WindowReplay(rt::HostCore& host, rt::Runtime& runtime, ReplayFile file, Report report);
   // Gone before its end, it lets go of the host's clock (the window's own mouse stays
   // ignored: nothing plays, nothing is taken).
   ~WindowReplay();
@@ -45,7 +44,6 @@ class WindowReplay {
   ReplayFile file_;
   ReplayFile::Steps steps_;
   std::optional<ReplayStep> next_;
-  DrawnPointer& pointer_;
   Report report_;
   bool over_ = false;  // handed over
 };

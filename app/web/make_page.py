@@ -12,7 +12,9 @@ import os
 import re
 import sys
 
-SCRIPTS = 5  # the face's metrics, the canvas host, the module's loader, the runs, the page
+# The face's metrics, the names shared with the module, the canvas host, the module's
+# loader, the runs, the page.
+SCRIPTS = 6
 
 
 def read(path, mode="r"):

@@ -10,21 +10,16 @@ class SororiRuns {
   static BEST_KEY = 'sorori-maze.best';
   // A run file larger than this is no run of this game (an hour of moves is a few MB).
   static MAX_RUN_BYTES = 16 << 20;
-  static TEXT_LAST_RUN = 0;
-  static TEXT_BEST = 1;
-  static TEXT_ERROR = 2;
-  static TEXT_BEST_SET_AT = 3;
-  static TEXT_LAST_RUN_END = 4;
   // The screens a run can end on, as the player knows them.
   static ENDS = {'ゲームクリア': 'クリア', 'ゲームオーバー': 'ゲームオーバー'};
 
   // `module` is the game, `start` (re)starts its program on the canvas, `root` is where
-  // the controls go; `client` holds the canvas the drawn pointers go over.
+  // the controls go; `client` holds the canvas, on which the game draws the pointers of a
+  // watched run and of a raced ghost.
   constructor(module, start, root, client) {
     this.module = module;
     this.start = start;
     this.root = root;
-    this.client = client;
     this.canvas = client.querySelector('canvas');
     this.watching = false;
     this.racing = null;  // what is raced, while a ghost runs
@@ -56,8 +51,8 @@ class SororiRuns {
     this.bestInfo = el('span', {id: 'runs-best', className: 'runs-value'});
     this.saveLast = button('runs-save-last', 'ファイルに保存', () => this.saveLastRun());
     this.shareLast = button('runs-share', '共有リンクを作る', () => this.share());
-    this.watchBest = button('runs-watch-best', '見る', () => this.watch(this.text(SororiRuns.TEXT_BEST), 'ベストのラン'));
-    this.raceBest = button('runs-race-best', '競走する', () => this.race(this.text(SororiRuns.TEXT_BEST), 'ベストのラン'));
+    this.watchBest = button('runs-watch-best', '見る', () => this.watch(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
+    this.raceBest = button('runs-race-best', '競走する', () => this.race(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
     this.saveBest = button('runs-save-best', 'ファイルに保存', () => this.saveBestRun());
     this.stopRace = button('runs-stop-race', 'ゴーストを消す', () => this.endRace());
     this.link = el('input', {id: 'runs-link', type: 'text', readOnly: true, placeholder: 'ここに共有リンクが出ます'});
@@ -73,20 +68,6 @@ class SororiRuns {
       row('共有リンク', this.link, this.copy),
       this.message, this.file);
     this.root.hidden = false;
-    // The drawn pointers: a watched run's, and the raced run's ghost (translucent).
-    const arrow = (id, ghost) => {
-      const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
-      svg.id = id;
-      svg.setAttribute('class', ghost ? 'runs-pointer runs-ghost' : 'runs-pointer');
-      svg.setAttribute('width', '14');
-      svg.setAttribute('height', '20');
-      svg.innerHTML = '<path d="M0.5 0.5 L0.5 16.5 L4.5 12.5 L7.5 18.5 L10 17.5 L7 11.5 L12.5 11.5 Z" fill="#fff" stroke="#000"/>';
-      svg.style.display = 'none';
-      this.client.append(svg);
-      return svg;
-    };
-    this.pointer = arrow('runs-pointer', false);
-    this.ghost = arrow('runs-ghost', true);
   }
 
   // Says `text` below the controls; `bad` for what went wrong. The controls fold into one
@@ -104,7 +85,7 @@ class SororiRuns {
     const count = m._sorori_run_count();
     this.lastInfo.dataset.count = String(count);
     if (count > 0) {
-      const end = this.text(SororiRuns.TEXT_LAST_RUN_END);
+      const end = this.text(SororiInterface.PageText.LastRunEnd);
       const seconds = m._sorori_last_run_seconds();
       this.lastInfo.textContent = seconds >= 0 ? `クリア ${seconds} 秒` : (SororiRuns.ENDS[end] || end);
       this.lastInfo.dataset.end = end;
@@ -115,7 +96,7 @@ class SororiRuns {
     this.saveLast.disabled = this.shareLast.disabled = count === 0;
     const best = m._sorori_best_seconds();
     if (best >= 0) {
-      const at = new Date(this.text(SororiRuns.TEXT_BEST_SET_AT));
+      const at = new Date(this.text(SororiInterface.PageText.BestSetAt));
       const when = isNaN(at) ? '' : `（${at.getFullYear()}/${at.getMonth() + 1}/${at.getDate()}）`;
       this.bestInfo.textContent = `${best} 秒${when}`;
       this.bestInfo.dataset.seconds = String(best);
@@ -149,11 +130,22 @@ class SororiRuns {
     queueMicrotask(() => this.update());
   }
 
+  // The game draws the pointer of `look` (SororiInterface.PointerLook) with its tip at
+  // (x, y) twips of the client area, or none (-1): the canvas carries it as its
+  // `data-pointer-watched` (and so on), "x y".
+  pointerDrawn(look, x, y) {
+    const name = Object.keys(SororiInterface.PointerLook).find((k) => SororiInterface.PointerLook[k] === look);
+    if (!name) return;
+    const key = `pointer${name}`;
+    if (x < 0) delete this.canvas.dataset[key];
+    else this.canvas.dataset[key] = `${x} ${y}`;
+  }
+
   bestChanged() {
     queueMicrotask(() => {
       const seconds = this.module._sorori_best_seconds();
       try {
-        localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiRuns.TEXT_BEST));
+        localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiInterface.PageText.Best));
         this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`);
       } catch (e) {
         this.tell(`ベスト更新！ ${seconds} 秒。ただ、ブラウザに記録できませんでした（${e.name}）。`, true);
@@ -176,7 +168,7 @@ class SororiRuns {
     this.hand(kept);
     if (this.module._sorori_restore_best()) return;
     // Never lost in silence: put aside under a name of its own.
-    const why = this.text(SororiRuns.TEXT_ERROR);
+    const why = this.text(SororiInterface.PageText.Error);
     try {
       localStorage.setItem(`${SororiRuns.BEST_KEY}.unusable-${Date.now()}`, kept);
       localStorage.removeItem(SororiRuns.BEST_KEY);
@@ -192,7 +184,7 @@ class SororiRuns {
   watch(text, what) {
     this.hand(text);
     if (!this.module._sorori_watch_next()) {
-      this.tell(`${what}を再生できません: ${this.text(SororiRuns.TEXT_ERROR)}`, true);
+      this.tell(`${what}を再生できません: ${this.text(SororiInterface.PageText.Error)}`, true);
       return false;
     }
     this.racing = null;
@@ -208,7 +200,7 @@ class SororiRuns {
   race(text, what) {
     this.hand(text);
     if (!this.module._sorori_race_next()) {
-      this.tell(`${what}とは競走できません: ${this.text(SororiRuns.TEXT_ERROR)}`, true);
+      this.tell(`${what}とは競走できません: ${this.text(SororiInterface.PageText.Error)}`, true);
       return false;
     }
     this.watching = false;
@@ -216,52 +208,33 @@ class SororiRuns {
     this.start();
     this.tell(`${what}と競走します。Ｓマークを通ると、ゴーストも走り出します。`);
     this.update();
-    this.loop();
     return true;
   }
 
   endRace() {
     this.module._sorori_stop_race();
     this.racing = null;
-    this.ghost.style.display = 'none';
     this.tell('ゴーストを消しました。');
     this.update();
   }
 
-  // Puts the drawn pointers where the module says, every display frame while a run is
-  // watched or raced.
+  // Tells the player when a watched run has handed the game over, looking every display
+  // frame while one plays.
   loop() {
     if (this.looping) return;
     this.looping = true;
     const step = () => {
-      const m = this.module;
-      if (this.watching && !m._sorori_playing()) {
+      if (this.watching && !this.module._sorori_playing()) {
         this.watching = false;
         this.tell('再生が終わりました。ここからはあなたのマウスで遊べます。');
       }
-      this.place(this.pointer, this.watching ? m._sorori_replay_cursor() : -1);
-      this.place(this.ghost, this.racing ? m._sorori_ghost(performance.now()) : -1);
-      if (this.watching || this.racing) {
+      if (this.watching) {
         requestAnimationFrame(step);
       } else {
         this.looping = false;
       }
     };
     requestAnimationFrame(step);
-  }
-
-  // `at` is x * 100000 + y twips of the client area, or -1 for no pointer.
-  place(svg, at) {
-    if (at < 0 || this.canvas.hidden) {
-      svg.style.display = 'none';
-      return;
-    }
-    const x = Math.floor(at / 100000), y = at % 100000;
-    const c = this.canvas.getBoundingClientRect(), o = this.client.getBoundingClientRect();
-    // Every screen's client area is 9855 x 7155 twips.
-    svg.style.left = `${c.left - o.left + (x / 9855) * c.width}px`;
-    svg.style.top = `${c.top - o.top + (y / 7155) * c.height}px`;
-    svg.style.display = '';
   }
 
   // --------------------------------------------------------------- files
@@ -308,12 +281,12 @@ class SororiRuns {
   }
 
   saveLastRun() {
-    this.download(this.text(SororiRuns.TEXT_LAST_RUN), `sorori-run-${SororiRuns.stamp()}.scn`);
+    this.download(this.text(SororiInterface.PageText.LastRun), `sorori-run-${SororiRuns.stamp()}.scn`);
     this.tell('最後のランをファイルに保存しました。sorori-maze --replay でも見られます。');
   }
 
   saveBestRun() {
-    this.download(this.text(SororiRuns.TEXT_BEST), `sorori-best-${this.module._sorori_best_seconds()}s.scn`);
+    this.download(this.text(SororiInterface.PageText.Best), `sorori-best-${this.module._sorori_best_seconds()}s.scn`);
     this.tell('ベストのランをファイルに保存しました。');
   }
 
@@ -367,7 +340,7 @@ class SororiRuns {
   }
 
   async share() {
-    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(SororiRuns.TEXT_LAST_RUN)));
+    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(SororiInterface.PageText.LastRun)));
     const url = new URL(location.href);
     url.hash = `run=${payload}`;
     this.link.value = url.href;

@@ -87,7 +87,7 @@ class QtHost::Window : public QWidget {
       const QSize client = clientPixels(*f) - (devicePixelRatio() == 1.0 ? QSize(0, 0) : QSize(1, 1));
       const QRegion outside = event->region().subtracted(QRegion(QRect(QPoint(0, 0), client)));
       for (const QRect& r : outside) p.fillRect(r, bg);
-      paintForm(p, *f, event->region(), &images_);
+      paintForm(p, *f, event->region(), &images_, &host_.pointers());
     } else {
       p.fillRect(event->rect(), palette().window());
     }

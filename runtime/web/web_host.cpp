@@ -108,7 +108,7 @@ void WebHost::repaintAll() {
 
 void WebHost::paint() {
   if (const Form* f = form()) {
-    for (const DeviceRect& r : damage_) paintForm(canvas_, *f, grid_, r);
+    for (const DeviceRect& r : damage_) paintForm(canvas_, *f, grid_, r, pointers());
   }
   damage_.clear();
   drawn();

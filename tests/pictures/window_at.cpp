@@ -16,7 +16,6 @@
 #include <QWidget>
 
 #include "app/program.h"
-#include "app/replay/replay_pointer.h"
 #include "app/replay/window_replay.h"
 #include "app/runs/replay_file.h"
 #include "runtime/qt/fonts.h"
@@ -61,8 +60,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string said;
-  sorori::ReplayPointer pointer(host.window());
-  sorori::WindowReplay replay(host, runtime, std::get<sorori::ReplayFile>(std::move(file)), pointer,
+  sorori::WindowReplay replay(host, runtime, std::get<sorori::ReplayFile>(std::move(file)),
                               [&said](const std::string& line) { said += line; });
   for (const Shot& shot : shots) {
     // The host wakes every 4 ms of its clock, as its timer would, and last exactly at MS.

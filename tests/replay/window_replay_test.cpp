@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "app/replay/replay_pointer.h"
 #include "app/replay/window_replay.h"
 #include "frame/screen_flow.h"
 #include "runtime/qt/qt_host.h"
@@ -51,7 +50,7 @@ class Replay : public ::testing::Test {
     std::ofstream(path) << text;
     auto file = ReplayFile::open(path.string());
     ASSERT_TRUE(std::holds_alternative<ReplayFile>(file)) << std::get<std::string>(file);
-    replay.emplace(host, runtime, std::get<ReplayFile>(std::move(file)), pointer, [this](const std::string& line) {
+    replay.emplace(host, runtime, std::get<ReplayFile>(std::move(file)), [this](const std::string& line) {
       said += line;
     });
   }
@@ -70,7 +69,6 @@ class Replay : public ::testing::Test {
   Program program{host};
   rt::Runtime& runtime = program.runtime();
   fs::path path = fs::temp_directory_path() / ("window-replay-" + std::to_string(::getpid()) + ".scn");
-  ReplayPointer pointer{host.window()};
   std::optional<WindowReplay> replay;
   std::string said;
 };
@@ -80,13 +78,13 @@ TEST_F(Replay, TheClockRunsOnAfterAShortReplayEndsAndTheTitleTextArrives) {
   play("wait 40\nmove 4500 300\nwait 200\n");
   runTo(100);
   EXPECT_EQ(runtime.cursorX(), 4500) << "the replay's move ran";
-  EXPECT_TRUE(pointer.isVisible());
+  EXPECT_EQ(host.pointers().at(rt::PointerLook::Watched), (rt::Point{4500, 300})) << "drawn where the replay moved";
   EXPECT_LT(titleTextLeft(), 1980);
   // The replay is over at 240 ms; well after, the text has come to rest.
   runTo(4000);
   EXPECT_EQ(titleTextLeft(), 1990);
   EXPECT_EQ(runtime.now(), 4000);
-  EXPECT_FALSE(pointer.isVisible()) << "the replay's pointer is gone";
+  EXPECT_FALSE(host.pointers().at(rt::PointerLook::Watched)) << "the replay's pointer is gone";
   EXPECT_EQ(runtime.currentForm()->name(), kTitleScreen);
   EXPECT_EQ(said, "");
 }

@@ -236,7 +236,7 @@ def run(site, script, game, scenario_dir, shot_dir):
         if s.choose_file("runs-watch-file", win):
             s.wait_screen("ソロリメイズ", timeout=5)
             try:
-                s.browser.wait_for("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
+                s.browser.wait_for("document.getElementById('client').dataset.pointerWatched !== undefined",
                                    timeout=3, what="the watched run's pointer")
                 s.passed += 1
             except DevToolsError as e:
@@ -249,7 +249,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                 s.check(i["seconds"] == win_s, f"the watched file plays to its clear time {win_s} s: {i}")
                 s.check(i["best"] == slow_s and i["stored"] == first_best,
                         f"a watched run never replaces the best: {i}")
-                s.check(s.value("getComputedStyle(document.getElementById('runs-pointer')).display") == "none",
+                s.check(s.value("document.getElementById('client').dataset.pointerWatched === undefined"),
                         "the drawn pointer goes at the hand-over")
         # The clear screen returns to the title; the player's own pointer plays from there.
         s.wait_screen("タイトル", timeout=12)
@@ -338,7 +338,8 @@ def run(site, script, game, scenario_dir, shot_dir):
                 segs = s.segments(win)
                 s.play([(segs[0][0][:3], 0)])  # the click on ＳＴＡＲＴ
                 if s.wait_screen("ソロリメイズ"):
-                    ghost = "(() => { const g = document.getElementById('runs-ghost'); return g.style.display === 'none' ? null : [parseFloat(g.style.left), parseFloat(g.style.top)]; })()"
+                    # Where the game draws the ghost, in design pixels of the client area.
+                    ghost = "(() => { const g = document.getElementById('client').dataset.pointerGhost; return g === undefined ? null : g.split(' ').map((v) => v / 15); })()"
                     s.frame_settled()
                     waiting = s.value(ghost)
                     s.check(waiting is not None and abs(waiting[0] - 24) < 2 and abs(waiting[1] - 400) < 2,
@@ -348,7 +349,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                     s.check(s.screen() == "ソロリメイズ", "the ghost touches nothing: the run is still on")
                     s.shoot("race-ghost")
                 s.press("runs-stop-race")
-                s.check(s.value("getComputedStyle(document.getElementById('runs-ghost')).display") == "none",
+                s.check(s.value("document.getElementById('client').dataset.pointerGhost === undefined"),
                         "the ghost goes when it is taken away")
 
         # 10. Bad links are told in the page, and the game starts as usual.

@@ -142,10 +142,10 @@ struct WebProgram {
     return at;
   }
 
-  // The whole client area drawn afresh into a new canvas.
-  std::vector<rt::Colour> fullRender() {
+  // The whole client area drawn afresh into a new canvas, with `pointers` over it.
+  std::vector<rt::Colour> fullRender(const rt::DrawnPointers& pointers = {}) {
     RasterCanvas fresh(canvas.width(), canvas.height());
-    rt::draw::paintForm(fresh, form(), host.grid(), rt::draw::clientRect(form(), host.grid()));
+    rt::draw::paintForm(fresh, form(), host.grid(), rt::draw::clientRect(form(), host.grid()), pointers);
     return fresh.pixels();
   }
 
@@ -431,6 +431,59 @@ TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
   q.host.frame(1216);
   EXPECT_TRUE(q.ctl("Label5").Visible.get()) << "the arrow beside YES shows";
   EXPECT_EQ(q.canvas.pixels(), q.fullRender());
+}
+
+// A pointer the host draws (a watched run's, a ghost's) is drawn over the form at the next
+// frame, where it is and nowhere else: where it stood is drawn again without it.
+TEST(WebHost, DrawsItsPointersOverTheFormAndRepaintsWhereTheyStood) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    WebProgram p(ratio);
+    p.frames(WebProgram::kStart + 16, WebProgram::kStart + 3000);  // the title at rest
+    const std::vector<rt::Colour> plain = p.fullRender();
+    ASSERT_EQ(p.canvas.pixels(), plain) << ratio;
+    const PixelGrid& g = p.host.grid();
+    // The device pixel standing for the twip (x, y), on the canvas and in `plain`.
+    const auto pixel = [&](int x, int y) {
+      const DeviceRect d = g.rect({x, y, 1, 1});
+      return p.canvas.at(d.x, d.y);
+    };
+    const auto plainPixel = [&](int x, int y) {
+      const DeviceRect d = g.rect({x, y, 1, 1});
+      return plain[std::size_t(d.y) * p.canvas.width() + d.x];
+    };
+    const struct Step {
+      std::optional<rt::Point> watched, ghost;
+    } steps[] = {
+        {rt::Point{1000, 700}, std::nullopt},
+        {rt::Point{4000, 3000}, rt::Point{4100, 3100}},  // moved: the ghost under it
+        {std::nullopt, rt::Point{4100, 3100}},
+        {rt::Point{20000, 300}, std::nullopt},  // outside the client area: not drawn
+    };
+    std::int64_t t = WebProgram::kStart + 3016;
+    for (const Step& s : steps) {
+      p.host.showPointer(rt::PointerLook::Watched, s.watched);
+      p.host.showPointer(rt::PointerLook::Ghost, s.ghost);
+      p.host.frame(t += 16);
+      EXPECT_FALSE(p.host.damaged());
+      ASSERT_EQ(p.canvas.pixels(), p.fullRender(p.host.pointers())) << ratio << ": drawn where they are, only there";
+      ASSERT_TRUE(p.canvas.clipsBalanced());
+    }
+    EXPECT_FALSE(p.host.pointers().any()) << "a pointer outside the client area is none";
+    EXPECT_EQ(p.canvas.pixels(), plain) << ratio << ": no pointer left behind";
+    // The arrow itself: white inside, the ghost half through.
+    p.host.showPointer(rt::PointerLook::Watched, rt::Point{1000, 700});
+    p.host.showPointer(rt::PointerLook::Ghost, rt::Point{6000, 3000});
+    p.host.frame(t += 16);
+    EXPECT_EQ(pixel(1000 + 3 * 15 + 7, 700 + 9 * 15 + 7), 0xFFFFFFu) << ratio;
+    const rt::Colour under = plainPixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
+    const rt::Colour half = pixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(double((half >> (8 * c)) & 0xFF), (((under >> (8 * c)) & 0xFF) + 255) / 2.0, 1) << ratio;
+    }
+    // A fresh program on the host draws none of the last one's pointers.
+    p.host.detach();
+    EXPECT_FALSE(p.host.pointers().any());
+  }
 }
 
 TEST(WebHost, NoEndsTheProgramAndAFreshProgramStartsAgainOnTheSameCanvas) {
