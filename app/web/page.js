@@ -1,8 +1,11 @@
 // The page around the game's canvas: the title bar wears the caption and the icon of the
-// screen on view; the game is scaled to fit the window, whole and centred; a line for
-// screen readers tells the screen on view; when the program ends, the page says so and
-// offers a new start (a page cannot close itself; closing the tab closes the window); a
-// game that cannot be loaded is told on the page.
+// screen on view; the game is scaled to fit the window, whole and centred, and the run
+// controls open over or beside it without changing its scale; a line for screen readers
+// tells the screen on view (announcing a change of screen or a result, not every second of
+// the clock); until the title is drawn the game's box says what is loading and how far;
+// when the program ends, the page says so and offers a new start (a page cannot close
+// itself; closing the tab closes the window); a game that cannot be loaded is told on the
+// page.
 'use strict';
 
 (async () => {
@@ -12,6 +15,9 @@
   const icon = document.getElementById('icon');
   const favicon = document.getElementById('favicon');
   const status = document.getElementById('status');
+  const announce = document.getElementById('announce');
+  const news = document.getElementById('news');
+  const howFar = document.querySelector('#loading .how-far');
   const ended = document.getElementById('ended');
   const again = document.getElementById('again');
   const failed = document.getElementById('failed');
@@ -27,6 +33,12 @@
 
   let host = null;
   let pendingFit = false;
+  // What the live region last announced, without a clock's seconds: the clock counting
+  // is read in the status line, not announced.
+  let announced = null;
+  const tellAloud = (text) => {
+    announce.textContent = text;
+  };
 
   const fail = (why) => {
     document.body.dataset.state = 'failed';
@@ -48,7 +60,6 @@
     const margin = Math.max(2, Math.min(24, Math.floor(Math.min(vw, vh) / 40)));
     // The line below is as wide as the window allows, wrapping only when it must.
     howto.style.maxWidth = `${Math.max(0, vw - 2 * margin)}px`;
-    runs.style.maxWidth = howto.style.maxWidth;
     const apply = (s) => {
       if (host && host.module && !host.stopped) {
         host.setScale(s);
@@ -57,6 +68,9 @@
         canvas.style.width = `${DESIGN[0] * s}px`;
         canvas.style.height = `${DESIGN[1] * s}px`;
       }
+      // The run controls' bar and the line of their news are as wide as the game's window.
+      const width = `${frame.getBoundingClientRect().width}px`;
+      runs.style.width = news.style.width = width;
     };
     const wanted = () => {
       const m = main.getBoundingClientRect(), c = canvas.getBoundingClientRect();
@@ -85,7 +99,22 @@
     main.style.left = `${place(vw - m.width)}px`;
     main.style.top = `${place(vh - m.height)}px`;
     document.body.dataset.scale = String(best);
+    placeRuns();
     if (host) host.alignToDevicePixels();
+  };
+
+  // The open run controls stand below their bar where the window has room for them, else
+  // over the game above it, scrolling within themselves if even that is too little.
+  const placeRuns = () => {
+    const body = runs.querySelector('.runs-body');
+    if (!body || !runs.open) return;
+    const vh = document.documentElement.clientHeight;
+    body.style.maxHeight = '';
+    const bar = runs.getBoundingClientRect();
+    const tall = body.getBoundingClientRect().height;
+    const up = bar.bottom + tall > vh && bar.top >= vh - bar.bottom;
+    runs.classList.toggle('runs-up', up);
+    body.style.maxHeight = `${Math.max(0, up ? bar.top : vh - bar.bottom)}px`;
   };
 
   const page = {
@@ -99,11 +128,25 @@
     },
     status(text) {
       status.textContent = text;
+      const key = text.replace(/ \d+秒$/, '');
+      if (key !== announced) {
+        announced = key;
+        tellAloud(text);
+      }
+    },
+    // What the run controls tell that a player must read with them folded.
+    news(text, bad) {
+      news.textContent = text;
+      news.title = text;
+      news.classList.toggle('news-bad', !!bad);
+      tellAloud(text);
     },
     ended() {
       canvas.hidden = true;
       ended.hidden = false;
       status.textContent = '';
+      announced = null;
+      tellAloud(ended.querySelector('p').textContent);
       document.body.dataset.state = 'ended';
       again.focus();
     },
@@ -116,24 +159,71 @@
   };
 
   window.addEventListener('resize', () => fit());
-  // The run controls below the window open and close and change their height: fit again.
-  new ResizeObserver(() => fit()).observe(runs);
+  // The run controls open and close and change their height: placed again (the game stays).
+  runs.addEventListener('toggle', placeRuns);
+  new ResizeObserver(placeRuns).observe(runs);
+
+  // How far the loading has come, in the game's box: bytes so far and of all (0: unknown).
+  const progress = {module: ['ゲーム', 0, 0], font: ['文字', 0, 0]};
+  const kb = (n) => (n / 1024).toFixed(0);
+  const showProgress = () => {
+    howFar.textContent = Object.values(progress).map(([what, got, all]) =>
+      all ? `${what} ${kb(got)} / ${kb(all)} KB` : `${what} ${kb(got)} KB`).join('\n');
+  };
+  // A file of the site fetched with its bytes counted as they arrive, as a response again.
+  const counted = async (url, which, type) => {
+    const res = await fetch(url, {credentials: 'same-origin'});
+    if (!res.ok) throw new Error(`${url}: ${res.status} ${res.statusText}`);
+    const p = progress[which];
+    p[2] = Number(res.headers.get('Content-Length')) || 0;
+    showProgress();
+    const reader = res.body.getReader();
+    const body = new ReadableStream({
+      async pull(out) {
+        const {done, value} = await reader.read();
+        if (done) {
+          out.close();
+          return;
+        }
+        p[1] += value.length;
+        showProgress();
+        out.enqueue(value);
+      },
+    });
+    return new Response(body, {headers: {'Content-Type': type}});
+  };
+  // The page's face, from the site or from the page itself, in the document's fonts.
+  const loadFace = async (files) => {
+    const bytes = files ? Uint8Array.from(atob(files.font), (ch) => ch.charCodeAt(0)).buffer
+      : await (await counted('fonts/sorori-gothic.woff', 'font', 'font/woff')).arrayBuffer();
+    const face = new FontFace(family, bytes);
+    await face.load();
+    document.fonts.add(face);
+  };
+  showProgress();
   try {
     host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
     // A page that carries the whole game (one file) hands the module over itself.
     const files = window.SORORI_FILES;
     const options = {sororiHost: host};
+    let moduleFailed = null;
+    const failedModule = new Promise((resolve, reject) => { moduleFailed = reject; });
     if (files) {
       options.wasmBinary = Uint8Array.from(atob(files.module), (ch) => ch.charCodeAt(0));
       host.files = files.pictures;
+    } else {
+      // The module is compiled as it arrives, its bytes counted on the way.
+      options.instantiateWasm = (imports, received) => {
+        counted('sorori.wasm', 'module', 'application/wasm')
+          .then((res) => WebAssembly.instantiateStreaming(res, imports))
+          .then((made) => received(made.instance, made.module), moduleFailed);
+        return {};
+      };
     }
     // Every text of the game is drawn in the shipped face: the face and the module are
     // fetched side by side, both asked for before the page lays itself out, and the first
     // frame waits for both.
-    const loading = Promise.all([
-      document.fonts.load(`16px "${family}"`, 'ソロリメイズ'),
-      createSororiModule(options),
-    ]);
+    const loading = Promise.race([Promise.all([loadFace(files), createSororiModule(options)]), failedModule]);
     fit();
     const [, module] = await loading;
     const start = () => {
@@ -149,7 +239,7 @@
     // screen is drawn.
     const linked = SororiRuns.linked();
     if (!linked) start();
-    const controls = new SororiRuns(module, start, runs, canvas.parentElement);
+    const controls = new SororiRuns(module, start, runs, canvas.parentElement, page.news);
     if (linked) await controls.begin();
   } catch (err) {
     const why = String((err && err.message) || err);

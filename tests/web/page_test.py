@@ -19,18 +19,15 @@ caption's box only the ink is compared, within the tolerance below.
 """
 
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium, DevToolsError  # noqa: E402
+from chromium import DevToolsError, opened, served  # noqa: E402
 
 TWIPS_PER_PIXEL = 15
 TICK_MS = 16
@@ -379,14 +376,25 @@ class Session:
 
 def run(site, ref_dir, scenario_dir, shot_dir):
     os.makedirs(shot_dir, exist_ok=True)
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    with served(site) as url:
+        s = first_checks(url, ref_dir, scenario_dir, shot_dir)
+        for ratio in (1.25, 1.5, 2, 3):
+            merge(s, ratio_checks(url, ratio, scenario_dir, shot_dir))
+        merge(s, scale_checks(url, scenario_dir, shot_dir))
+        merge(s, fit_checks(url, scenario_dir, shot_dir))
+        merge(s, controls_checks(url, shot_dir))
+        merge(s, touch_checks(url, scenario_dir))
+        merge(s, hidden_checks(url, scenario_dir))
+        merge(s, load_checks(site, url, scenario_dir))
+    return s
 
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, ref_dir, shot_dir)
-    try:
+
+def first_checks(url, ref_dir, scenario_dir, shot_dir):
+    """The title, every screen against the window's, the stored runs won and lost, the
+    how-to pages, and the status line through them all."""
+    s = Session(None, ref_dir, shot_dir)
+    with opened(window=WINDOW) as browser:
+        s.browser = browser
         t0 = time.monotonic()
         browser.open(url)
         if s.wait_screen("タイトル"):
@@ -414,18 +422,6 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         check_status(s, "the how-to pages", [["タイトル"], [f"操作説明 {n}/8" for n in range(1, 9)], ["コース 0秒"]])
         first = browser.evaluate("performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]")
         print(f"tests/web: first frame drawn {first:.0f} ms after navigation (last page load)", flush=True)
-    finally:
-        browser.close()
-    try:
-        for ratio in (1.25, 1.5, 2, 3):
-            merge(s, ratio_checks(url, ratio, scenario_dir, shot_dir))
-        merge(s, scale_checks(url, scenario_dir, shot_dir))
-        merge(s, fit_checks(url, scenario_dir, shot_dir))
-        merge(s, touch_checks(url, scenario_dir))
-        merge(s, hidden_checks(url, scenario_dir))
-        merge(s, load_checks(site, url, scenario_dir))
-    finally:
-        server.shutdown()
     return s
 
 
@@ -521,15 +517,12 @@ def ratio_checks(url, ratio, scenario_dir, shot_dir):
     """The page at another device pixel ratio: one canvas pixel per device pixel, on the
     device pixel grid; a pointer on the last path pixel before a wall is no touch, on the
     first pixel drawn as the wall's bevel it is."""
-    browser = Chromium(window=WINDOW, scale=ratio)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW, scale=ratio) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         pixel_rule(s, f"ratio {ratio}", scenario_dir)
-    finally:
-        browser.close()
     return s
 
 
@@ -591,10 +584,9 @@ def viewport_for_scale(s, scale, ratio=1, height=1000):
 def scale_checks(url, scenario_dir, shot_dir):
     """The pixel rule holds at every scale the page fits the game at, also with a device
     pixel ratio above one."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         for ratio, scale in ((1, 0.5), (1, 0.75), (1, 1.5), (2, 0.8)):
@@ -606,8 +598,6 @@ def scale_checks(url, scenario_dir, shot_dir):
             pixel_rule(s, what, scenario_dir, shot=f"course-scale{scale}-ratio{ratio}")
             browser.evaluate("location.reload()")
             s.wait_screen("タイトル")
-    finally:
-        browser.close()
     return s
 
 
@@ -620,7 +610,9 @@ def layout(browser):
       scrollTo(0, 0);
       return {view: [d.clientWidth, d.clientHeight], scroll: [d.scrollWidth, d.scrollHeight], scrolled,
               window: box(document.querySelector('.window')), canvas: box(document.getElementById('client')),
-              howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale};
+              howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale,
+              runs: box(document.getElementById('runs')),
+              runs_body: document.querySelector('.runs-body') ? box(document.querySelector('.runs-body')) : null};
     })()""")
 
 
@@ -648,10 +640,9 @@ def fit_checks(url, scenario_dir, shot_dir):
     """The game fits whole and centred in any window, never scrolling; a resize while the
     cursor is on the canvas moves nothing under it, and the page fits the new window as
     soon as the cursor leaves."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         for name, (w, h, ratio) in (("small", (520, 420, 1)), ("wide", (1600, 700, 1)), ("phone", (390, 844, 3)),
@@ -692,8 +683,38 @@ def fit_checks(url, scenario_dir, shot_dir):
         time.sleep(0.3)
         at = whole(s, "the 1100 x 900 view once the cursor has left")
         s.check(at["scale"] != before["scale"], f"the page keeps scale {at['scale']} in the larger view")
-    finally:
-        browser.close()
+    return s
+
+
+def controls_checks(url, shot_dir):
+    """The run controls open over or beside the game and never change its scale, in a
+    desktop's window, a small one and a phone's; their bar is as wide as the game's window."""
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
+        if not s.wait_screen("タイトル"):
+            return s
+        browser.wait_for("!!document.querySelector('#runs .runs-body')", what="the run controls")
+        for w, h, ratio, phone in ((1280, 800, 1, False), (520, 420, 1, False), (390, 844, 3, True)):
+            what = f"a {w} x {h} view"
+            browser.viewport(w, h, ratio, mobile=phone)
+            s.frame_settled()
+            folded = layout(browser)
+            browser.evaluate("document.getElementById('runs').open = true")
+            s.frame_settled()
+            time.sleep(0.2)
+            opened_ = layout(browser)
+            s.check(opened_["scale"] == folded["scale"] and opened_["canvas"] == folded["canvas"],
+                    f"{what}: opening the run controls took the game from scale {folded['scale']} at "
+                    f"{folded['canvas']} to {opened_['scale']} at {opened_['canvas']}")
+            bar, body, win = opened_["runs"], opened_["runs_body"], opened_["window"]
+            s.check(abs(bar[0] - win[0]) <= 1 and abs(bar[2] - win[2]) <= 1,
+                    f"{what}: the run controls' bar at {bar} is not as wide as the window at {win}")
+            s.check(body[1] >= -1 and body[3] <= h + 1 and body[2] - body[0] > 0,
+                    f"{what}: the open run controls at {body} leave the {w} x {h} view")
+            s.shoot(f"controls-open-{w}x{h}")
+            browser.evaluate("document.getElementById('runs').open = false")
+            s.frame_settled()
     return s
 
 
@@ -703,14 +724,31 @@ COURSE = "course"  # コース 0秒, コース 1秒, ... one after the other
 
 
 def record_status(browser):
-    """From here on the page keeps every text its status line takes, in order."""
+    """From here on the page keeps every text its status line takes, in order, and every
+    text its live region announces."""
     browser.evaluate("""(() => {
-      const line = document.getElementById('status');
-      window.statusSeen = [line.textContent];
-      new MutationObserver((records) => {
-        for (const r of records) window.statusSeen.push([...r.addedNodes].map((n) => n.textContent).join(''));
-      }).observe(line, {childList: true, characterData: true, subtree: true});
+      const keep = (id, seen) => {
+        const line = document.getElementById(id);
+        window[seen] = [line.textContent];
+        new MutationObserver((records) => {
+          for (const r of records) window[seen].push([...r.addedNodes].map((n) => n.textContent).join(''));
+        }).observe(line, {childList: true, characterData: true, subtree: true});
+      };
+      keep('status', 'statusSeen');
+      keep('announce', 'announceSeen');
     })()""")
+
+
+def announced(seen):
+    """What the live region is to announce of the status line's texts `seen`: each text
+    but those where only a clock's seconds changed."""
+    out, last = [], None
+    for text in seen:
+        key = text[:text.rindex(" ")] if text.endswith("秒") and " " in text else text
+        if key != last:
+            out.append(text)
+        last = key
+    return out
 
 
 def check_status(s, what, groups):
@@ -718,10 +756,18 @@ def check_status(s, what, groups):
     groups in order: literal texts, or COURSE, the course's clock counting up from 0 (the
     count reached stands for {seconds} in the texts after it)."""
     seen = s.browser.evaluate("(() => { const all = window.statusSeen; window.statusSeen = all.slice(-1); return all; })()")
-    s.check(s.browser.evaluate("""(() => { const l = document.getElementById('status'), c = document.getElementById('client');
-        return l.getAttribute('role') === 'status' && l.getAttribute('aria-live') === 'polite'
+    told = s.browser.evaluate("(() => { const all = window.announceSeen; window.announceSeen = all.slice(-1); return all; })()")
+    s.check(s.browser.evaluate("""(() => { const l = document.getElementById('status'), c = document.getElementById('client'),
+          a = document.getElementById('announce');
+        return l.getAttribute('aria-live') === 'off' && !l.getAttribute('role')
+               && a.getAttribute('role') === 'status' && a.getAttribute('aria-live') === 'polite'
                && !!c.getAttribute('aria-label'); })()"""),
-            "the status line is a polite live status and the canvas has a name")
+            "the status line is read, not announced; the live region beside it is a polite status; the canvas has a name")
+    # The live region: every change of screen and every result, never a second of the clock
+    # (what the run controls tell comes between them).
+    statuses = set(seen)
+    s.check([t for t in told[1:] if t in statuses] == announced(seen)[1:],
+            f"the live region through {what} announces {told}, not {announced(seen)}")
     want, seconds = [], None
     rest = list(seen)
     ok = True
@@ -755,10 +801,9 @@ def touch_checks(url, scenario_dir):
     """A finger is a cursor: laid down and dragged it moves the cursor, lifted it leaves
     the window, a tap is a click where it was laid; the stored winning run played by a
     finger wins."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, None)
-    try:
-        browser.open(url)
+    s = Session(None, None, None)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         s.measure()
@@ -784,8 +829,6 @@ def touch_checks(url, scenario_dir):
         last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
         s.play(segs[:last + 1], touch=True)
         s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played by a finger wins")
-    finally:
-        browser.close()
     return s
 
 
@@ -815,10 +858,9 @@ def hidden_checks(url, scenario_dir):
     """While the page is hidden the game's clock stands, with only the course clock
     running as among the crosses; shown again, it goes on from where it stood: the
     stored winning run, hidden among the crosses and resumed, still wins in its time."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, None)
-    try:
-        browser.open(url)
+    s = Session(None, None, None)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         s.measure()
@@ -865,8 +907,6 @@ def hidden_checks(url, scenario_dir):
         if s.check(s.wait_screen("ゲームクリア", timeout=3), "hidden among the crosses and shown again, the run wins"):
             s.check(browser.evaluate("document.getElementById('status').textContent") == "ゲームクリア 9秒",
                     f"the run hidden on the way clears in its own time ({s.status()!r})")
-    finally:
-        browser.close()
     return s
 
 
@@ -880,9 +920,8 @@ def load_checks(site, url, scenario_dir):
     single = os.path.join(os.path.dirname(os.path.abspath(site)), "sorori-maze.html")
     with tempfile.TemporaryDirectory() as alone:
         shutil.copy(single, alone)
-        browser = s.browser = Chromium(window=WINDOW)
-        try:
-            browser.open("file://" + os.path.join(alone, "sorori-maze.html"))
+        with opened("file://" + os.path.join(alone, "sorori-maze.html"), window=WINDOW) as browser:
+            s.browser = browser
             if s.wait_screen("タイトル"):
                 s.passed += 1
                 s.measure()
@@ -893,37 +932,24 @@ def load_checks(site, url, scenario_dir):
                 fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
                                            ".filter(n => !n.startsWith('data:'))")
                 s.check(not fetched, f"the one file fetched {fetched}")
-        finally:
-            browser.close()
 
     with tempfile.TemporaryDirectory() as broken:
         copy = os.path.join(broken, "site")
         shutil.copytree(site, copy)
         os.remove(os.path.join(copy, "sorori.wasm"))
-        handler = functools.partial(QuietHandler, directory=copy)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        for what, where in (("a site without its module", f"http://127.0.0.1:{server.server_address[1]}/"),
-                            ("the site opened from file://", "file://" + os.path.join(os.path.abspath(site), "index.html"))):
-            browser = s.browser = Chromium(window=WINDOW)
-            try:
-                browser.open(where)
-                try:
-                    browser.wait_for("document.body.dataset.state === 'failed' && "
-                                     "getComputedStyle(document.getElementById('failed')).display !== 'none'",
-                                     timeout=10, what="the failure told")
-                    s.passed += 1
-                except DevToolsError as e:
-                    s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
-            finally:
-                browser.close()
-        server.shutdown()
+        with served(copy) as without:
+            for what, where in (("a site without its module", without),
+                                ("the site opened from file://", "file://" + os.path.join(os.path.abspath(site), "index.html"))):
+                with opened(where, window=WINDOW) as browser:
+                    s.browser = browser
+                    try:
+                        browser.wait_for("document.body.dataset.state === 'failed' && "
+                                         "getComputedStyle(document.getElementById('failed')).display !== 'none'",
+                                         timeout=10, what="the failure told")
+                        s.passed += 1
+                    except DevToolsError as e:
+                        s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
     return s
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 def main(argv):
