@@ -118,14 +118,20 @@ class Chromium:
     def call(self, method, params=None, session=True, timeout=30):
         return self.answer(self.post(method, params, session), timeout)
 
-    def open(self, url):
-        """Attaches to the browser's page and loads `url` in it."""
+    def attach(self):
+        """Attaches to the browser's page (once), to set it up before it loads anything."""
+        if self.session:
+            return
         targets = self.call("Target.getTargets", session=False)["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
         self.session = self.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True},
                                  session=False)["sessionId"]
         self.call("Page.enable")
         self.call("Runtime.enable")
+
+    def open(self, url):
+        """Attaches to the browser's page and loads `url` in it."""
+        self.attach()
         self.call("Page.navigate", {"url": url})
 
     def evaluate(self, expression, timeout=30):

@@ -386,6 +386,7 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         merge(s, touch_checks(url, scenario_dir))
         merge(s, hidden_checks(url, scenario_dir))
         merge(s, load_checks(site, url, scenario_dir))
+        merge(s, slow_load_checks(url, shot_dir))
     return s
 
 
@@ -612,7 +613,7 @@ def layout(browser):
               window: box(document.querySelector('.window')), canvas: box(document.getElementById('client')),
               howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale,
               runs: box(document.getElementById('runs')),
-              runs_body: document.querySelector('.runs-body') ? box(document.querySelector('.runs-body')) : null};
+              runs_body: box(document.querySelector('.runs-body') || document.getElementById('runs'))};
     })()""")
 
 
@@ -694,7 +695,7 @@ def controls_checks(url, shot_dir):
         s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
-        browser.wait_for("!!document.querySelector('#runs .runs-body')", what="the run controls")
+        browser.wait_for("!document.getElementById('runs').hidden", what="the run controls")
         for w, h, ratio, phone in ((1280, 800, 1, False), (520, 420, 1, False), (390, 844, 3, True)):
             what = f"a {w} x {h} view"
             browser.viewport(w, h, ratio, mobile=phone)
@@ -729,7 +730,8 @@ def record_status(browser):
     browser.evaluate("""(() => {
       const keep = (id, seen) => {
         const line = document.getElementById(id);
-        window[seen] = [line.textContent];
+        window[seen] = line ? [line.textContent] : [];
+        if (!line) return;
         new MutationObserver((records) => {
           for (const r of records) window[seen].push([...r.addedNodes].map((n) => n.textContent).join(''));
         }).observe(line, {childList: true, characterData: true, subtree: true});
@@ -949,6 +951,45 @@ def load_checks(site, url, scenario_dir):
                         s.passed += 1
                     except DevToolsError as e:
                         s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
+    return s
+
+
+def slow_load_checks(url, shot_dir):
+    """On a slow network the game's box says from the first paint what is loading and how
+    far, the bytes counting up, until the title replaces it."""
+    s = Session(None, None, shot_dir)
+    with opened(window=WINDOW) as browser:
+        s.browser = browser
+        browser.attach()
+        browser.network(latency_ms=400, bytes_per_second=50 * 1024)
+        browser.call("Page.navigate", {"url": url})
+        seen = []
+        deadline = time.monotonic() + 60
+        shot = False
+        while time.monotonic() < deadline:
+            try:
+                now = browser.evaluate("""(() => { const l = document.getElementById('loading');
+                    return {state: document.body.dataset.state, shown: !!l && getComputedStyle(l).display !== 'none'
+                              && l.offsetHeight > 0, text: l ? l.textContent : '',
+                            screen: document.getElementById('client').dataset.screen || null}; })()""")
+            except DevToolsError:
+                now = None
+            if now:
+                if now["screen"] == "タイトル":
+                    break
+                if now["shown"] and now["text"] not in seen:
+                    seen.append(now["text"])
+                if not shot and now["shown"] and "KB" in now["text"] and " 0 / " not in now["text"].split("ゲーム")[-1][:4]:
+                    browser.screenshot(os.path.join(shot_dir, "page-slow-load.png"))
+                    shot = True
+            time.sleep(0.1)
+        s.check(s.screen() == "タイトル", f"the slow load reaches the title ({s.screen()!r})")
+        counts = [int(t.split("ゲーム ", 1)[1].split()[0]) for t in seen if "ゲーム " in t]
+        s.check(len(counts) >= 3 and counts == sorted(counts) and counts[-1] > counts[0]
+                and all("読み込んでいます" in t for t in seen),
+                f"on the slow link the game's box told the loading as it went: {seen[:3]} ... {seen[-2:]}")
+        s.check(browser.evaluate("!document.getElementById('loading') || getComputedStyle(document.getElementById('loading')).display === 'none'"),
+                "the title replaces the loading caption")
     return s
 
 
