@@ -117,6 +117,46 @@
     body.style.maxHeight = `${Math.max(0, up ? bar.top : vh - bar.bottom)}px`;
   };
 
+  // The site kept for offline play by its service worker (a page from a server; the one
+  // file needs none). A new build's worker waits until the game stands on its title, then
+  // takes over, and the page loads the new build there: never in the middle of a run.
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator) || window.SORORI_FILES || !/^https?:$/.test(location.protocol)) return;
+    const onTitle = () => canvas.dataset.screen === 'タイトル' && document.body.dataset.state === 'running';
+    let waiting = null;
+    let handed = false;
+    const handOver = () => {
+      if (waiting && onTitle() && !handed) {
+        handed = true;
+        waiting.postMessage('take-over');
+      }
+    };
+    const watch = (reg) => {
+      const found = () => {
+        if (reg.waiting && navigator.serviceWorker.controller) {
+          waiting = reg.waiting;
+          handOver();
+        }
+      };
+      found();
+      reg.addEventListener('updatefound', () => {
+        const w = reg.installing;
+        if (w) w.addEventListener('statechange', found);
+      });
+    };
+    let hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      // The first worker taking over the page changes nothing on it; a new build reloads.
+      if (hadController && handed) location.reload();
+      hadController = true;
+    });
+    new MutationObserver(handOver).observe(canvas, {attributes: true, attributeFilter: ['data-screen']});
+    // Asked for once the page has loaded: the worker's fetching never slows the first frame.
+    const register = () => navigator.serviceWorker.register('sw.js').then(watch, () => {});
+    if (document.readyState === 'complete') register();
+    else window.addEventListener('load', register, {once: true});
+  };
+
   const page = {
     caption(text) {
       caption.textContent = text;
@@ -159,6 +199,23 @@
   };
 
   window.addEventListener('resize', () => fit());
+
+  // The title bar's button fills the screen with the page; Escape (the browser's) or the
+  // button again leaves.
+  const whole = document.getElementById('fullscreen');
+  if (document.fullscreenEnabled) {
+    whole.hidden = false;
+    const label = () => {
+      whole.textContent = document.fullscreenElement ? '元に戻す' : '全画面';
+    };
+    whole.addEventListener('click', () => {
+      const asked = document.fullscreenElement ? document.exitFullscreen()
+        : document.documentElement.requestFullscreen({navigationUI: 'hide'});
+      asked.catch(() => {});  // refused: the page stays as it is
+    });
+    document.addEventListener('fullscreenchange', label);
+    label();
+  }
   // The run controls open and close and change their height: placed again (the game stays).
   runs.addEventListener('toggle', placeRuns);
   new ResizeObserver(placeRuns).observe(runs);
@@ -234,6 +291,7 @@
       fit(true);
     };
     again.addEventListener('click', start);
+    keepOffline();
     // The run controls below the window (runs.js): the first start plays a #run= link.
     // Without one the game starts first, and the controls are built after its first
     // screen is drawn.
