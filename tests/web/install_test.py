@@ -72,7 +72,11 @@ def update_checks(site, scenario_dir):
             s.browser = browser
             if not s.wait_screen("タイトル"):
                 return s
-            old = kept_site(s)
+            try:
+                old = kept_site(s)
+            except DevToolsError as e:
+                s.check(False, f"the page's worker keeps the site: {e}")
+                return s
             s.measure()
             segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
             last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))

@@ -128,6 +128,7 @@ class Runs(Session):
 
     def news(self):
         return self.value("""(() => { const n = document.getElementById('news');
+            if (!n) return {news: null, open: null, shown: false};
             return {news: n.textContent, open: document.getElementById('runs').open,
                     shown: n.offsetHeight > 0 && getComputedStyle(n).visibility === 'visible'}; })()""")
 
