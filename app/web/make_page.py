@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-SCRIPTS = 5  # the face's metrics, the canvas host, the module's loader, the runs, the page
+SCRIPTS = 6  # the face's metrics, the canvas host, the touch pad, the module's loader, the runs, the page
 
 
 def read(path, mode="r"):

@@ -260,6 +260,7 @@
   showProgress();
   try {
     host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
+    host.touchPad = new SororiTouchPad(host, canvas.parentElement);
     // A page that carries the whole game (one file) hands the module over itself.
     const files = window.SORORI_FILES;
     const options = {sororiHost: host};

@@ -34,6 +34,9 @@ class Page {
   virtual void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) = 0;
   // The program has ended; the canvas shows nothing more.
   virtual void ended() = 0;
+  // A run of the game is on or over (Host::runChanged): the page may steer the cursor
+  // otherwise while it is on (a finger as a trackpad).
+  virtual void running(bool /*on*/) {}
 };
 
 // The window system for the forms runtime in a web page: one canvas, reused in place for
@@ -141,6 +144,7 @@ class WebHost : public HostCore, private Observer {
   void damaged(const Rect& r) override;
   void closed() override;
   void unloaded(Form& form) override;
+  void runChanged(bool on) override { page_.running(on); }
   void addDamage(DeviceRect r);
   void paint();
   // Observer: which tick is running, so that what it damages is known.

@@ -336,7 +336,54 @@ class Session:
             out.append((out[-1][0], "touchEnd", 0, 0))
         return out
 
-    def play(self, segs, touch=False, until=None):
+    @staticmethod
+    def as_pad(events, gain):
+        """The stored run's mouse events as a finger's on a trackpad: up to the S mark a
+        finger laid down and dragged where the cursor goes (as_touch); from there on the
+        finger drags the cursor by its motion, the cursor's every step the finger's over
+        the gain, lifted and laid down again for each click, which is a tap. The points of
+        the trackpad's moves are the finger's own, in design pixels (with an "at" kind)."""
+        out, on, finger, start = [], False, None, None
+        mouse = []
+        for ev in events:
+            at, kind, x, y = ev
+            if not on and kind == "mouseMoved" and 16 * 15 <= x < 33 * 15 and 392 * 15 <= y < 409 * 15:
+                out += Session.as_touch(mouse)
+                if out and out[-1][1] != "touchEnd":
+                    out.append((at, "touchEnd", 0, 0))
+                on = True
+                cursor = (x // 15 + 0.5, y // 15 + 0.5)
+                finger = list(cursor)
+                start = cursor
+                out.append((at, "touchStart@", finger[0], finger[1]))
+                down = True
+                continue
+            if not on:
+                mouse.append(ev)
+                continue
+            if kind == "mouseMoved":
+                c = (x // 15 + 0.5, y // 15 + 0.5)
+                f = (start[0] + (c[0] - start[0]) / gain, start[1] + (c[1] - start[1]) / gain)
+                if not down:
+                    out.append((at, "touchStart@", finger[0], finger[1]))
+                    down = True
+                finger = list(f)
+                out.append((at, "touchMove@", f[0], f[1]))
+            elif kind == "mousePressed":
+                if down:
+                    out.append((at, "touchEnd", 0, 0))
+                out.append((at, "touchStart@", finger[0], finger[1]))
+                down = True
+            else:
+                out.append((at, "touchEnd", 0, 0))
+                down = False
+        if not on:
+            out += Session.as_touch(mouse)
+        elif down:
+            out.append((out[-1][0], "touchEnd", 0, 0))
+        return out
+
+    def play(self, segs, touch=False, until=None, pad=None):
         """Plays stretches of a stored run into the canvas one after the other in real
         time, each pointer event a real one at its time on the run's clock (as a finger's
         with `touch`). With `until(ms)`, a hook run before each event that may hold the
@@ -346,7 +393,9 @@ class Session:
         for seg, length in segs:
             events += [(base + at, kind, x, y) for at, kind, x, y in seg]
             base += length
-        if touch:
+        if pad:
+            events = self.as_pad(events, pad)
+        elif touch:
             events = self.as_touch(events)
         start = time.monotonic() + 0.05
         epoch = time.time() - time.monotonic()
@@ -363,7 +412,13 @@ class Session:
                 if left <= 0:
                     break
                 time.sleep(left - 0.002 if left > 0.003 else 0)
-            px, py = self.page_point(x, y)
+            if kind.endswith("@"):
+                # A point of the finger's own, design pixels from the canvas at scale 1.
+                kind = kind[:-1]
+                ox, oy = self.canvas_origin()
+                px, py = ox + x, oy + y
+            else:
+                px, py = self.page_point(x, y)
             if kind.startswith("touch"):
                 sent.append(self.browser.touch(kind, px, py, wait=False, stamp=epoch + due))
             else:
@@ -799,38 +854,122 @@ def check_status(s, what, groups):
 
 # ---------------------------------------------------------------------------- touch
 
+# Every input the page hands the game from here on, in window.sent as [kind, x, y] (design
+# pixels), and the touch pad as window.touchPad once it has seen a touch.
+WATCH_INPUT = """(() => {
+  const take = SororiTouchPad.prototype.take;
+  SororiTouchPad.prototype.take = function (...args) {
+    if (!window.touchPad) {
+      window.touchPad = this;
+      window.sent = [];
+      // The module's export puts itself in place of its first caller: put back the watch.
+      const m = this.host.module;
+      let pointer = m._sorori_pointer;
+      const watched = (kind, t, x, y) => {
+        window.sent.push([kind, x, y]);
+        const r = pointer(kind, t, x, y);
+        if (m._sorori_pointer !== watched) {
+          pointer = m._sorori_pointer;
+          m._sorori_pointer = watched;
+        }
+        return r;
+      };
+      m._sorori_pointer = watched;
+    }
+    return take.apply(this, args);
+  };
+})()"""
+MOVE, DOWN, UP, LEAVE = 0, 1, 2, 3
+S_MARK = (24.5, 400.5)  # the S mark's middle, design pixels
+# The first checkpoints' zones after the first (Label5, Label6, Label2), design pixels.
+CHECKPOINTS = [(40, 240, 33, 33), (16, 72, 33, 33), (40, 40, 33, 33)]
+
+
+def pad_state(s):
+    return s.browser.evaluate("""(() => { const p = window.touchPad;
+        return {cursor: p.cursor, gain: p.gain(), on: p.on, sent: window.sent.length,
+                drawn: getComputedStyle(document.getElementById('touch-cursor') || document.body).display !== 'none'
+                       && !!document.getElementById('touch-cursor')}; })()""")
+
+
+def moves_in_run(sent):
+    """The moves handed to the game from the first on the S mark on."""
+    at = next((i for i, (k, x, y) in enumerate(sent) if k == MOVE and 16 <= x < 33 and 392 <= y < 409), None)
+    return [] if at is None else [(x, y) for k, x, y in sent[at:] if k == MOVE]
+
+
 def touch_checks(url, scenario_dir):
-    """A finger is a cursor: laid down and dragged it moves the cursor, lifted it leaves
-    the window, a tap is a click where it was laid; the stored winning run played by a
-    finger wins."""
+    """Outside a run a finger is the cursor: a tap is a click where it lands. From the S
+    mark on it is a trackpad: a drag moves the cursor by the drag times the gain, a lift
+    and a lay-down elsewhere move nothing, laying the finger on checkpoint after
+    checkpoint passes none of them, and every place the cursor takes is reached by motion;
+    the cursor is drawn while touch steers it; the stored winning run played as drags wins."""
     s = Session(None, None, None)
     with opened(url, window=WINDOW) as browser:
         s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
+        browser.evaluate(WATCH_INPUT)
         s.measure()
+        ox, oy = s.canvas_origin()
+        at = lambda x, y: (ox + x, oy + y)  # a design point on the page (scale 1)
         tap = lambda x, y: [(0, "touchStart", x, y), (30, "touchEnd", x, y)]
-        s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ
+        s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ, a tap where the finger lands
         if not s.wait_screen("ソロリメイズ"):
             return s
-        # From the S mark up the lane, lifted over bare background: a press and a release
-        # there would be a click on it.
-        drag = [(0, "touchStart", 360, 6000), (16, "touchMove", 360, 5880), (32, "touchMove", 360, 5760),
-                (600, "touchEnd", 360, 5760)]
-        s.play([(drag, 0)])
-        time.sleep(0.3)
-        s.check(s.screen() == "ソロリメイズ" and s.status().startswith("コース"),
-                f"a drag up the start lane and a lift is no miss (on {s.screen()!r})")
-        s.play([(tap(360, 5760), 0)])  # bare background beside the lane
-        s.check(s.wait_screen("ゲームオーバー", timeout=3), "a tap on the bare background is a miss")
+        browser.touch("touchStart", *at(*S_MARK))  # laid on the S mark: the run is on
+        p = pad_state(s)
+        s.check(p["on"], "the run is on once the finger is on the S mark")
+        gain = p["gain"]
+        # Up the start lane, 20 CSS pixels in five moves.
+        for i in range(1, 6):
+            browser.touch("touchMove", *at(S_MARK[0], S_MARK[1] - 4 * i))
+        time.sleep(0.1)
+        p = pad_state(s)
+        want = [S_MARK[0], S_MARK[1] - 20 * gain]
+        s.check(p["cursor"] and abs(p["cursor"][0] - want[0]) < 0.01 and abs(p["cursor"][1] - want[1]) < 0.01,
+                f"a drag of 20 CSS px moves the cursor by 20 x the gain {gain:.3f}: to {p['cursor']}, not {want}")
+        s.check(p["drawn"], "the cursor touch steers is drawn")
+        s.check(s.screen() == "ソロリメイズ", f"the drag up the lane touches nothing (on {s.screen()!r})")
+        browser.touch("touchEnd")
+        # Laid down far away and on the next checkpoints one after the other, held and
+        # lifted: nothing moves, nothing is left.
+        before = pad_state(s)
+        for x, y, w, h in [(600, 60, 0, 0)] + CHECKPOINTS:
+            browser.touch("touchStart", *at(x + w / 2, y + h / 2))
+            time.sleep(0.45)  # held: no tap
+            browser.touch("touchEnd")
+        time.sleep(0.1)
+        after = pad_state(s)
+        s.check(after["cursor"] == before["cursor"] and after["sent"] == before["sent"],
+                f"lifts and lay-downs elsewhere move nothing: the cursor from {before['cursor']} to {after['cursor']}, "
+                f"{after['sent'] - before['sent']} inputs")
+        run = moves_in_run(browser.evaluate("window.sent"))
+        inside = [(x, y) for x, y in run for cx, cy, cw, ch in CHECKPOINTS if cx <= x < cx + cw and cy <= y < cy + ch]
+        s.check(not inside, f"laying the finger on the checkpoints passes none: the cursor was at {inside[:3]}")
+        # The finger moved 4 CSS px at a time: no step of the cursor is longer than that's.
+        jumps = [(a, b) for a, b in zip(run, run[1:]) if ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 > 4 * gain + 0.01]
+        s.check(run and not jumps, f"every place of the cursor in the run is reached by motion: jumps {jumps[:3]}")
+        s.check(s.screen() == "ソロリメイズ", f"no lift is a miss or a leave (on {s.screen()!r})")
+        # A tap is a click where the cursor is: dragged down the lane onto bare background
+        # beside it, the tap elsewhere is a miss there.
+        browser.touch("touchStart", *at(300, 200))
+        browser.touch("touchMove", *at(300, 200 + (384.5 - want[1]) / gain))
+        browser.touch("touchEnd")
+        time.sleep(0.45)
+        s.check(s.screen() == "ソロリメイズ", f"the drag down the lane touches nothing (on {s.screen()!r})")
+        browser.touch("touchStart", *at(600, 60))
+        browser.touch("touchEnd")
+        s.check(s.wait_screen("ゲームオーバー", timeout=3), "a tap clicks where the cursor is")
 
         browser.evaluate("location.reload()")
         if not s.wait_screen("タイトル"):
             return s
+        browser.evaluate(WATCH_INPUT)
         segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
         last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
-        s.play(segs[:last + 1], touch=True)
-        s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played by a finger wins")
+        s.play(segs[:last + 1], touch=True, pad=gain)
+        s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played as touch drags wins")
     return s
 
 
