@@ -68,30 +68,42 @@
         canvas.style.width = `${DESIGN[0] * s}px`;
         canvas.style.height = `${DESIGN[1] * s}px`;
       }
-      // The run controls' bar and the line of their news are as wide as the game's window.
+      // The run controls' bar is as wide as the game's window, and below it so is the line
+      // of their news.
       const width = `${frame.getBoundingClientRect().width}px`;
-      runs.style.width = news.style.width = width;
+      runs.style.width = width;
+      news.style.width = main.dataset.layout === 'beside' ? '' : width;
     };
     const wanted = () => {
       const m = main.getBoundingClientRect(), c = canvas.getBoundingClientRect();
       const w = frame.getBoundingClientRect();
-      const s = Math.min((vw - 2 * margin - (w.width - c.width)) / DESIGN[0],
-                         (vh - 2 * margin - (m.height - c.height)) / DESIGN[1]);
+      // Below, the lines under the window are as wide as the view allows; beside, they
+      // take their width of it.
+      const across = main.dataset.layout === 'beside' ? m.width - c.width : w.width - c.width;
+      const s = Math.min((vw - 2 * margin - across) / DESIGN[0], (vh - 2 * margin - (m.height - c.height)) / DESIGN[1]);
       return Math.min(SCALES[1], Math.max(SCALES[0], Math.floor(s * STEPS + 1e-9) / STEPS));
     };
-    // The line below the window wraps as the window narrows: settle the scale by trying.
-    let s = host ? host.scale : 1;
-    let best = 0;
-    const tried = new Set();
-    for (let i = 0; i < 6 && !tried.has(s); ++i) {
-      tried.add(s);
-      apply(s);
-      const w = wanted();
-      if (w >= s) best = Math.max(best, s);
-      if (w === s) break;
-      s = w;
-    }
-    if (!best) best = s;
+    // The lines below the window wrap as the window narrows: settle the scale by trying.
+    const settle = (layout) => {
+      main.dataset.layout = layout;
+      let s = host ? host.scale : 1;
+      let best = 0;
+      const tried = new Set();
+      for (let i = 0; i < 6 && !tried.has(s); ++i) {
+        tried.add(s);
+        apply(s);
+        const w = wanted();
+        if (w >= s) best = Math.max(best, s);
+        if (w === s) break;
+        s = w;
+      }
+      return best || s;
+    };
+    // Beside only where that makes the game larger.
+    const below = settle('below');
+    const beside = settle('beside');
+    const best = beside > below ? beside : below;
+    main.dataset.layout = beside > below ? 'beside' : 'below';
     apply(best);
     const k = window.devicePixelRatio || 1;
     const m = main.getBoundingClientRect();

@@ -667,6 +667,7 @@ def layout(browser):
       return {view: [d.clientWidth, d.clientHeight], scroll: [d.scrollWidth, d.scrollHeight], scrolled,
               window: box(document.querySelector('.window')), canvas: box(document.getElementById('client')),
               howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale,
+              layout: document.querySelector('main').dataset.layout,
               runs: box(document.getElementById('runs')),
               runs_body: box(document.querySelector('.runs-body') || document.getElementById('runs'))};
     })()""")
@@ -682,13 +683,21 @@ def whole(s, what):
         l, t, r, b = at[part]
         s.check(l >= 0 and t >= 0 and r <= vw and b <= vh, f"{what}: the {part} at {at[part]} leaves the {vw} x {vh} view")
     l, t, r, b = at["window"]
-    s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
     cl, ct, cr, cb = at["canvas"]
     s.check(l < cl and cr < r and t < ct and cb < b and abs((cl - l) - (r - cr)) <= 1,
             f"{what}: the canvas at {at['canvas']} is not inside its window at {at['window']}")
-    top, bottom = t, vh - at["howto"][3]
-    s.check(abs(top - bottom) <= 1, f"{what}: the window and the line below stand {top} from the top and {bottom} "
-            "from the bottom")
+    # The window and the how-to line (below it or beside it) are centred together.
+    hl, ht, hr, hb = at["howto"]
+    left, right = min(l, hl), max(r, hr)
+    if at["layout"] == "below":
+        s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
+    else:
+        s.check(abs(left - (vw - right)) <= 1 and hl >= r,
+                f"{what}: the window at {at['window']} and the how-to line beside it at {at['howto']} are not "
+                f"centred across the {vw} wide view")
+    top, bottom = min(t, ht), vh - max(b, hb, at["runs"][3])
+    s.check(abs(top - bottom) <= 1, f"{what}: the window, the run controls' bar and the line by them stand {top} "
+            f"from the top and {bottom} from the bottom")
     return at
 
 
