@@ -99,9 +99,10 @@
       }
       return best || s;
     };
-    // Beside only where that makes the game larger.
+    // Beside only where that makes the game larger: it may only in a view wider than the
+    // game (tried there alone, since each try lays the page out).
     const below = settle('below');
-    const beside = settle('beside');
+    const beside = vw * DESIGN[1] > vh * DESIGN[0] ? settle('beside') : 0;
     const best = beside > below ? beside : below;
     main.dataset.layout = beside > below ? 'beside' : 'below';
     apply(best);
@@ -163,10 +164,11 @@
       hadController = true;
     });
     new MutationObserver(handOver).observe(canvas, {attributes: true, attributeFilter: ['data-screen']});
-    // Asked for once the page has loaded: the worker's fetching never slows the first frame.
+    // Asked for once the title is drawn and the browser is idle: the worker's fetching of
+    // the whole site never slows the first frame.
     const register = () => navigator.serviceWorker.register('sw.js').then(watch, () => {});
-    if (document.readyState === 'complete') register();
-    else window.addEventListener('load', register, {once: true});
+    const idle = window.requestIdleCallback || ((f) => setTimeout(f, 200));
+    requestAnimationFrame(() => idle(register, {timeout: 2000}));
   };
 
   const page = {
@@ -304,7 +306,6 @@
       fit(true);
     };
     again.addEventListener('click', start);
-    keepOffline();
     // The run controls below the window (runs.js): the first start plays a #run= link.
     // Without one the game starts first, and the controls are built after its first
     // screen is drawn.
@@ -312,6 +313,7 @@
     if (!linked) start();
     const controls = new SororiRuns(module, start, runs, canvas.parentElement, page.news);
     if (linked) await controls.begin();
+    keepOffline();
   } catch (err) {
     const why = String((err && err.message) || err);
     // A browser fetches nothing beside a page opened from disk; the one-file game needs nothing.
