@@ -780,6 +780,23 @@ def controls_checks(url, shot_dir):
             s.shoot(f"controls-open-{w}x{h}")
             browser.evaluate("document.getElementById('runs').open = false")
             s.frame_settled()
+        # The title bar's button fills the screen with the page, and takes it back.
+        browser.viewport(*WINDOW)
+        s.frame_settled()
+        for want, label in ((True, "元に戻す"), (False, "全画面")):
+            r = browser.evaluate("(() => { const b = document.getElementById('fullscreen'); if (b.hidden) return null;"
+                                 " const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            if not s.check(r is not None, "the title bar has a fullscreen button"):
+                break
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                browser.mouse(kind, r[0], r[1])
+            try:
+                browser.wait_for(f"!!document.fullscreenElement === {json.dumps(want)} && "
+                                 f"document.getElementById('fullscreen').textContent === {json.dumps(label)}",
+                                 timeout=5, what="fullscreen" if want else "out of fullscreen")
+                s.passed += 1
+            except DevToolsError as e:
+                s.check(False, f"the fullscreen button: {e}")
     return s
 
 
