@@ -387,6 +387,16 @@ def run(site, script, game, scenario_dir, shot_dir):
                 s.check(s.value("getComputedStyle(document.getElementById('runs-ghost')).display") == "none",
                         "the ghost goes when it is taken away")
 
+            # A race to its end is told with both times, the controls folded.
+            if s.press("runs-race-best") and s.wait_screen("タイトル"):
+                s.origin = None
+                if s.play_win(win):
+                    told = s.folded_news("競走の結果")
+                    n = s.news()
+                    s.check(told and f"あなた {win_s} 秒" in n["news"] and f"ベストのラン {win_s} 秒" in n["news"]
+                            and "引き分け" in n["news"], f"a race's end is told with both times: {n}")
+                s.press("runs-stop-race")
+
         # 10. Bad links are told in the page, and the game starts as usual.
         bad = [("letters no link has", "!!!*"),
                ("no deflate stream", "AAAA"),
