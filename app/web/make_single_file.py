@@ -7,9 +7,8 @@ pictures inlined, and the licences of the game and of the font inside.
 
 PAGE.html is the page as written, its scripts and sheets named as files of SITE_DIR.
 
-The page's scripts find the module, the face and the pictures in SORORI_FILES: `module`,
-the WebAssembly module in base64, `font`, the page's face (WOFF) in base64, and
-`pictures`, a data: URL for each picture file name.
+The page's scripts find the module and the pictures in SORORI_FILES: `module`, the
+WebAssembly module in base64, and `pictures`, a data: URL for each picture file name.
 """
 
 import base64
@@ -35,6 +34,11 @@ def main(argv):
     site, source, licence, out = argv[1:]
     page = read(source)
 
+    css = read(os.path.join(site, "page.css"))
+    font = data_url(os.path.join(site, "fonts", "sorori-gothic.woff"), "font/woff")
+    css, n = re.subn(r'url\("fonts/sorori-gothic\.woff"\)', f'url("{font}")', css)
+    if n != 1:
+        sys.exit("make_single_file.py: the style sheet does not name the font as expected")
 
     pictures = {}
     assets = os.path.join(site, "assets")
@@ -42,10 +46,9 @@ def main(argv):
         if name.endswith(".png"):
             pictures[f"assets/{name}"] = data_url(os.path.join(assets, name), "image/png")
     files = {"module": base64.b64encode(read(os.path.join(site, "sorori.wasm"), "rb")).decode("ascii"),
-             "font": base64.b64encode(read(os.path.join(site, "fonts", "sorori-gothic.woff"), "rb")).decode("ascii"),
              "pictures": pictures}
 
-    page = inline(site, page,
+    page = inline(site, page, sheets={"page.css": css},
                   before_page="window.SORORI_FILES = " + json.dumps(files) + ";", who="make_single_file.py")
     # Nothing to fetch beside the one file, and no worker to keep it: it needs none.
     page = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", page)

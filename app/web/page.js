@@ -235,11 +235,14 @@
   new ResizeObserver(placeRuns).observe(runs);
 
   // How far the loading has come, in the game's box: bytes so far and of all (0: unknown).
-  const progress = {module: ['ゲーム', 0, 0], font: ['文字', 0, 0]};
+  // The face's bytes are not seen as they come: it is told as coming, then as there.
+  const progress = {module: ['ゲーム', 0, 0, false], font: ['文字', 0, 0, false]};
   const kb = (n) => (n / 1024).toFixed(0);
   const showProgress = () => {
-    howFar.textContent = Object.values(progress).map(([what, got, all]) =>
-      all ? `${what} ${kb(got)} / ${kb(all)} KB` : `${what} ${kb(got)} KB`).join('\n');
+    howFar.textContent = Object.values(progress).map(([what, got, all, done]) => {
+      if (what === '文字') return done ? (all ? `${what} ${kb(all)} KB 済` : `${what} 済`) : `${what} 読み込み中`;
+      return all ? `${what} ${kb(got)} / ${kb(all)} KB` : `${what} ${kb(got)} KB`;
+    }).join('\n');
   };
   // A file of the site fetched with its bytes counted as they arrive, as a response again.
   const counted = async (url, which, type) => {
@@ -263,13 +266,15 @@
     });
     return new Response(body, {headers: {'Content-Type': type}});
   };
-  // The page's face, from the site or from the page itself, in the document's fonts.
-  const loadFace = async (files) => {
-    const bytes = files ? Uint8Array.from(atob(files.font), (ch) => ch.charCodeAt(0)).buffer
-      : await (await counted('fonts/sorori-gothic.woff', 'font', 'font/woff')).arrayBuffer();
-    const face = new FontFace(family, bytes);
-    await face.load();
-    document.fonts.add(face);
+  // The page's face, as its style sheet names it (the browser fetches it off the page's
+  // thread, asked for from the page's head); told with its size once it is there.
+  const loadFace = async () => {
+    await document.fonts.load(`16px "${family}"`, 'ソロリメイズ');
+    const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/sorori-gothic.woff'));
+    const size = entry ? entry.encodedBodySize || entry.decodedBodySize : 0;
+    progress.font[1] = progress.font[2] = size;
+    progress.font[3] = true;
+    showProgress();
   };
   showProgress();
   try {
@@ -295,7 +300,7 @@
     // Every text of the game is drawn in the shipped face: the face and the module are
     // fetched side by side, both asked for before the page lays itself out, and the first
     // frame waits for both.
-    const loading = Promise.race([Promise.all([loadFace(files), createSororiModule(options)]), failedModule]);
+    const loading = Promise.race([Promise.all([loadFace(), createSororiModule(options)]), failedModule]);
     fit();
     const [, module] = await loading;
     const start = () => {
