@@ -92,6 +92,10 @@ python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios 
 wakes=0
 python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
 install=0
-lighthouse=$(scripts/ensure-lighthouse)
-python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" || install=$?
+if lighthouse=$(scripts/ensure-lighthouse); then
+  python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" || install=$?
+else
+  echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
+  install=1
+fi
 [[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 ]]
