@@ -12,9 +12,9 @@ import os
 import re
 import sys
 
-# The face's metrics, the names shared with the module, the canvas host, the module's
-# loader, the runs, the page.
-SCRIPTS = 6
+# The face's metrics, the names shared with the module, the canvas host, the touch pad,
+# the module's loader, the runs, the page.
+SCRIPTS = 7
 
 
 def read(path, mode="r"):

@@ -15,14 +15,17 @@ class SororiRuns {
 
   // `module` is the game, `start` (re)starts its program on the canvas, `root` is where
   // the controls go; `client` holds the canvas, on which the game draws the pointers of a
-  // watched run and of a raced ghost.
-  constructor(module, start, root, client) {
+  // watched run and of a raced ghost; `news(text,
+  // bad)`, if given, tells outside the controls what a player must read with them folded.
+  constructor(module, start, root, client, news = null) {
+    this.news = news;
     this.module = module;
     this.start = start;
     this.root = root;
     this.canvas = client.querySelector('canvas');
     this.watching = false;
     this.racing = null;  // what is raced, while a ghost runs
+    this.racedSeconds = null;  // the raced run's clear time, where it is known
     this.looping = false;
     module.sororiRuns = this;
     this.build();
@@ -50,34 +53,40 @@ class SororiRuns {
     this.lastInfo = el('span', {id: 'runs-last', className: 'runs-value'});
     this.bestInfo = el('span', {id: 'runs-best', className: 'runs-value'});
     this.saveLast = button('runs-save-last', 'ファイルに保存', () => this.saveLastRun());
-    this.shareLast = button('runs-share', '共有リンクを作る', () => this.share());
+    this.shareLast = button('runs-share', '共有リンクを作る', () => this.share(SororiInterface.PageText.LastRun, '最後のラン'));
     this.watchBest = button('runs-watch-best', '見る', () => this.watch(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
     this.raceBest = button('runs-race-best', '競走する', () => this.race(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
+    this.shareBest = button('runs-share-best', '共有リンクを作る', () => this.share(SororiInterface.PageText.Best, 'ベストのラン'));
     this.saveBest = button('runs-save-best', 'ファイルに保存', () => this.saveBestRun());
     this.stopRace = button('runs-stop-race', 'ゴーストを消す', () => this.endRace());
     this.link = el('input', {id: 'runs-link', type: 'text', readOnly: true, placeholder: 'ここに共有リンクが出ます'});
     this.copy = button('runs-copy', 'コピー', () => this.copyLink());
     this.message = el('p', {id: 'runs-message', className: 'runs-message', role: 'status'});
     const row = (label, ...items) => el('div', {className: 'runs-row'}, el('span', {className: 'runs-label', textContent: label}), ...items);
-    this.root.append(
-      el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}),
+    // The bar is on the page from its first paint (it keeps its place in the layout); the
+    // controls open from it over or beside the game, never moving it.
+    if (!this.root.querySelector('summary')) this.root.append(el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}));
+    this.root.append(el('div', {className: 'runs-body'},
       row('最後のラン', this.lastInfo, this.saveLast, this.shareLast),
-      row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest),
+      row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest, this.shareBest),
       row('ランのファイル', button('runs-watch-file', 'ファイルを見る…', () => this.choose('watch')),
           button('runs-race-file', 'ファイルと競走…', () => this.choose('race')), this.stopRace),
       row('共有リンク', this.link, this.copy),
-      this.message, this.file);
+      this.message, this.file));
     this.root.hidden = false;
   }
 
   // Says `text` below the controls; `bad` for what went wrong. The controls fold into one
   // line below the window until the player opens them or something goes wrong.
-  tell(text, bad = false) {
-    // What went wrong is seen: the controls open, and the page fits the game around them.
+  // With `news`, the player must read it even with the controls folded: it is told in the
+  // line outside them too (and read out).
+  tell(text, bad = false, news = false) {
+    // What went wrong is seen: the controls open over the game.
     if (bad) this.root.open = true;
     this.message.textContent = text;
     this.message.classList.toggle('runs-bad', bad);
     this.message.dataset.kind = bad ? 'bad' : 'note';
+    if (this.news && (news || bad)) this.news(text, bad);
   }
 
   update() {
@@ -104,7 +113,7 @@ class SororiRuns {
       this.bestInfo.textContent = 'まだありません';
       delete this.bestInfo.dataset.seconds;
     }
-    this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = best < 0;
+    this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = this.shareBest.disabled = best < 0;
     this.stopRace.hidden = !this.racing;
     this.copy.disabled = !this.link.value;
   }
@@ -127,7 +136,21 @@ class SororiRuns {
   // --------------------------------------------------------------- called by the module
 
   runEnded() {
-    queueMicrotask(() => this.update());
+    queueMicrotask(() => {
+      this.update();
+      // A race's end is told with both times: the player's and the raced run's.
+      if (this.racing && !this.watching) {
+        const mine = this.module._sorori_last_run_seconds();
+        const end = this.text(SororiInterface.PageText.LastRunEnd);
+        const yours = mine >= 0 ? `あなた ${mine} 秒` : `あなた ${SororiRuns.ENDS[end] || end}`;
+        const theirs = this.racedSeconds === null ? `${this.racing}（タイム不明）` : `${this.racing} ${this.racedSeconds} 秒`;
+        let verdict = '';
+        if (mine >= 0 && this.racedSeconds !== null) {
+          verdict = mine < this.racedSeconds ? '勝ち！' : (mine === this.racedSeconds ? '引き分け。' : '負け。');
+        }
+        this.tell(`競走の結果: ${yours}、${theirs}。${verdict}`, false, true);
+      }
+    });
   }
 
   // The game draws the pointer of `look` (SororiInterface.PointerLook) with its tip at
@@ -146,7 +169,7 @@ class SororiRuns {
       const seconds = this.module._sorori_best_seconds();
       try {
         localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiInterface.PageText.Best));
-        this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`);
+        this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`, false, true);
       } catch (e) {
         this.tell(`ベスト更新！ ${seconds} 秒。ただ、ブラウザに記録できませんでした（${e.name}）。`, true);
       }
@@ -190,7 +213,7 @@ class SororiRuns {
     this.racing = null;
     this.watching = true;
     this.start();
-    this.tell(`${what}を再生しています。終わったら、そこからマウスで遊べます。`);
+    this.tell(`${what}を再生しています。終わったら、そこからマウスで遊べます。`, false, true);
     this.update();
     this.loop();
     return true;
@@ -205,6 +228,7 @@ class SororiRuns {
     }
     this.watching = false;
     this.racing = what;
+    this.racedSeconds = SororiRuns.clearSeconds(text);
     this.start();
     this.tell(`${what}と競走します。Ｓマークを通ると、ゴーストも走り出します。`);
     this.update();
@@ -226,7 +250,7 @@ class SororiRuns {
     const step = () => {
       if (this.watching && !this.module._sorori_playing()) {
         this.watching = false;
-        this.tell('再生が終わりました。ここからはあなたのマウスで遊べます。');
+        this.tell('再生が終わりました。ここからはあなたのマウスで遊べます。', false, true);
       }
       if (this.watching) {
         requestAnimationFrame(step);
@@ -339,14 +363,21 @@ class SororiRuns {
     }
   }
 
-  async share() {
-    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(SororiInterface.PageText.LastRun)));
+  // The clear time a run file says it has (the best's own line, `# best: N s`), or null.
+  static clearSeconds(text) {
+    const m = /^# best: (\d+) s\b/m.exec(text.slice(0, 4096));
+    return m ? Number(m[1]) : null;
+  }
+
+  // A link to the run `which` (the last run or the best), `what` as the player knows it.
+  async share(which, what) {
+    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(which)));
     const url = new URL(location.href);
     url.hash = `run=${payload}`;
     this.link.value = url.href;
     this.link.dataset.payload = payload;
     this.update();
-    this.tell(`最後のランの共有リンクができました（${url.href.length} 文字）。開くと、このランが再生されます。`);
+    this.tell(`${what}の共有リンクができました（${url.href.length} 文字）。開くと、このランが再生されます。`);
   }
 
   async copyLink() {
@@ -368,6 +399,8 @@ class SororiRuns {
   async openLink() {
     const hash = location.hash;
     if (!SororiRuns.linked()) return false;
+    // Read once: the address is the page's own again, so that a reload plays no run.
+    history.replaceState(history.state, '', location.pathname + location.search);
     let text;
     try {
       text = await SororiRuns.inflate(hash.slice('#run='.length));

@@ -55,6 +55,10 @@ class SororiCanvasHost {
     this.files = null;
     this.inside = false;  // the runtime's cursor is on the canvas
     this.touch = null;    // the finger that is the cursor: {id, x, y, t, strayed}
+    // A finger as a trackpad while a run is on (runtime/web/touch_pad.js), if the page
+    // gives one: it takes the touch pointer's events first.
+    this.touchPad = null;
+    this.lastPoint = null;  // the design point last handed to the game
     this.hidden = false;
     // The page may have moved the canvas off the device pixel grid since it was last
     // aligned: the next display frame aligns it first.
@@ -104,6 +108,7 @@ class SororiCanvasHost {
     const send = (kind, e, point) => {
       if (!running()) return;
       const [x, y] = point || at(e);
+      this.lastPoint = [x, y];
       // An input runs at the time it happened, never before what the clock has seen.
       this.module._sorori_pointer(kind, Math.min(e.timeStamp, performance.now()), x, y);
       if (kind === SororiInterface.PointerInput.Leave) {
@@ -123,6 +128,12 @@ class SororiCanvasHost {
       return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
     };
     const isTouch = (e) => e.pointerType === 'touch';
+    // The touch pad's, while it steers the cursor.
+    const padTakes = (kind, e) => {
+      if (!this.touchPad || !running() || !this.touchPad.take(kind, e, send)) return false;
+      this.schedule();
+      return true;
+    };
 
     // A move that goes nowhere on the screen is the browser's own, after the page moved
     // under a still pointer: the player did not move, so the game sees nothing of it.
@@ -137,9 +148,12 @@ class SororiCanvasHost {
     window.addEventListener('pointerdown', (e) => places.set(e.pointerId, [e.screenX, e.screenY]), {capture: true});
 
     c.addEventListener('pointermove', (e) => {
+      if (padTakes('move', e)) return;
       if (isTouch(e)) {
         const t = this.touch;
         if (!t || t.id !== e.pointerId) return;
+        t.lastX = e.clientX;
+        t.lastY = e.clientY;
         if (Math.hypot(e.clientX - t.x, e.clientY - t.y) > SororiCanvasHost.TAP_SLOP) t.strayed = true;
         // A finger off the canvas is the cursor out of the window.
         if (!onCanvas(e)) {
@@ -157,6 +171,7 @@ class SororiCanvasHost {
       this.schedule();
     });
     c.addEventListener('pointerdown', (e) => {
+      if (padTakes('down', e)) return;
       if (isTouch(e)) {
         // A finger laid on the canvas is the cursor arriving there; a second finger is none.
         if (!e.isPrimary) return;
@@ -176,6 +191,7 @@ class SororiCanvasHost {
       this.schedule();
     });
     c.addEventListener('pointerup', (e) => {
+      if (padTakes('up', e)) return;
       if (isTouch(e)) {
         const t = this.touch;
         if (!t || t.id !== e.pointerId) return;
@@ -194,6 +210,7 @@ class SororiCanvasHost {
       this.schedule();
     });
     c.addEventListener('pointercancel', (e) => {
+      if (padTakes('cancel', e)) return;
       // The browser took the finger (or the pen) for itself: no click, the cursor is gone.
       if (this.touch && this.touch.id === e.pointerId) this.touch = null;
       leave(e);
@@ -534,6 +551,11 @@ class SororiCanvasHost {
     c.style.position = 'relative';
     c.style.left = `${dx}px`;
     c.style.top = `${dy}px`;
+  }
+
+  // A run of the game is on or over (the module says so).
+  running(on) {
+    if (this.touchPad) this.touchPad.running(on);
   }
 
   ended() {

@@ -39,6 +39,7 @@ EM_JS(void, sorori_js_client_size, (int cssWidth, int cssHeight, int deviceWidth
   Module.sororiHost.clientSize(cssWidth, cssHeight, deviceWidth, deviceHeight);
 });
 EM_JS(void, sorori_js_ended, (), { Module.sororiHost.ended(); });
+EM_JS(void, sorori_js_running, (int on), { Module.sororiHost.running(on !== 0); });
 // clang-format on
 
 namespace rt::web {
@@ -100,5 +101,7 @@ void JsPage::clientSize(int cssWidth, int cssHeight, const DeviceRect& device) {
 }
 
 void JsPage::ended() { sorori_js_ended(); }
+
+void JsPage::running(bool on) { sorori_js_running(on ? 1 : 0); }
 
 }  // namespace rt::web

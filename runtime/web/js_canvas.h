@@ -25,6 +25,7 @@ class JsPage : public Page {
   void icon(const Picture& picture) override;
   void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) override;
   void ended() override;
+  void running(bool on) override;
 };
 
 }  // namespace rt::web

@@ -32,6 +32,9 @@ class Page {
   virtual void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) = 0;
   // The program has ended; the canvas shows nothing more.
   virtual void ended() = 0;
+  // A run of the game is on or over (Host::runChanged): the page may steer the cursor
+  // otherwise while it is on (a finger as a trackpad).
+  virtual void running(bool /*on*/) {}
 };
 
 // The window system for the forms runtime in a web page: one canvas, reused in place for
@@ -117,6 +120,7 @@ class WebHost : public HostCore {
   void captioned(Form& form) override;
   void damaged(const Rect& r) override;
   void closed() override;
+  void runChanged(bool on) override { page_.running(on); }
   void addDamage(DeviceRect r);
   void paint();
 

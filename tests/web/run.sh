@@ -9,7 +9,10 @@
 #   3. the page's runs in Chromium (tests/web/runs_test.py): runs played by pointer, saved
 #      and replayed by the native driver, run files and share links watched, the best kept
 #      in the browser's storage; page-runs.png there shows the run controls.
-#   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py).
+#   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py);
+#   5. the page installed and offline (tests/web/install_test.py): its service worker, a
+#      reload with the network off, a new build waiting for the title, and Lighthouse's
+#      installability audits (Lighthouse installed by scripts/ensure-lighthouse).
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -88,4 +91,11 @@ runs=0
 python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
 wakes=0
 python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
-[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 ]]
+install=0
+if lighthouse=$(scripts/ensure-lighthouse); then
+  python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" || install=$?
+else
+  echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
+  install=1
+fi
+[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 ]]

@@ -88,8 +88,10 @@ struct FakePage : rt::web::Page {
     device = d;
   }
   void ended() override { ++endings; }
+  void running(bool on) override { runs.push_back(on); }
 
   std::vector<std::string> screens;
+  std::vector<bool> runs;  // every "a run is on" (true) and "over" (false), in order
   std::string captionText;
   int iconPixels = 0;
   DeviceRect css, device;
@@ -228,6 +230,34 @@ TEST(WebHost, APointerClickOnStartGoesToTheCourseAndReportsTheCentreOfItsDeviceP
   q.host.pointerDown(1100, sx, sy);
   q.host.pointerUp(1110, hx, hy);
   EXPECT_EQ(q.screen(), "タイトル");
+}
+
+// The page is told a run is on from the S mark to the run's end, whichever end it has: a
+// miss (the game over screen), or the program ended from inside the run.
+TEST(WebHost, TellsThePageARunIsOnFromTheSMarkToItsEnd) {
+  WebProgram p;
+  p.click(1100, "Label1");  // ＳＴＡＲＴ
+  ASSERT_EQ(p.screen(), "ソロリメイズ");
+  // A wall beside the start lane, in CSS pixels.
+  const DeviceRect wall = p.host.grid().rect(p.form().controlArray("Command1")(1).bounds());
+  const double wx = wall.x + wall.w / 2 + 0.5, wy = wall.y + wall.h / 2 + 0.5;
+  p.host.pointerMove(1200, wx, wy);  // a wall before the S mark: nothing
+  EXPECT_TRUE(p.page.runs.empty());
+  const auto [sx, sy] = p.middle("Command8");
+  p.host.pointerMove(1300, sx, sy);
+  EXPECT_EQ(p.page.runs, std::vector<bool>{true});
+  p.host.pointerMove(1400, sx, sy - 4);  // up the lane: the run goes on, nothing more said
+  EXPECT_EQ(p.page.runs, std::vector<bool>{true});
+  p.host.pointerMove(1500, wx, wy);
+  EXPECT_EQ(p.screen(), "ゲームオーバー");
+  EXPECT_EQ(p.page.runs, (std::vector<bool>{true, false}));
+
+  WebProgram q;
+  q.click(1100, "Label1");
+  const auto [qx, qy] = q.middle("Command8");
+  q.host.pointerMove(1200, qx, qy);
+  q.runtime().End();
+  EXPECT_EQ(q.page.runs, (std::vector<bool>{true, false}));
 }
 
 TEST(WebHost, ALateFrameRunsEveryTickDueEachAtItsDeadline) {
