@@ -97,7 +97,13 @@ class WebGame {
       if (const auto p = race_->at(host_.logical(now))) ghost = rt::Point{p->x, p->y};
     }
     host_.showPointer(rt::PointerLook::Ghost, ghost);
+    host_.showPointer(rt::PointerLook::Cursor, touchCursor_ && form ? rt::cursorOf(form->runtime()) : std::nullopt);
     tellPointers();
+  }
+  // While a finger steers the cursor (it hides what it steers), the game draws the cursor.
+  void drawCursor(bool on, std::int64_t now) {
+    touchCursor_ = on;
+    follow(now);
   }
   // The real time of the next wake-up: the host's, and every display frame while a ghost
   // runs (it moves by itself).
@@ -154,6 +160,7 @@ class WebGame {
   std::optional<sorori::ReplayScript> watch_;
   std::string in_, out_, error_;
   std::int64_t lastSeen_ = 0;  // the real time of the last wake-up
+  bool touchCursor_ = false;  // drawCursor()
   std::array<std::optional<rt::Point>, rt::kPointerLooks> toldPointers_{};
 };
 
@@ -222,6 +229,9 @@ EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double 
   }
   woken(ms(now));
 }
+
+// `on`: the cursor is drawn where the game has it (a finger steers it), else not.
+EMSCRIPTEN_KEEPALIVE void sorori_draw_cursor(int on, double now) { game().drawCursor(on != 0, ms(now)); }
 
 EMSCRIPTEN_KEEPALIVE double sorori_next_wake() {
   const auto wake = game().nextWake();

@@ -7,8 +7,8 @@
 // the cursor takes in a run is reached by motion, as with a mouse: nothing jumps.
 //
 // Outside a run, and for a mouse or a pen always, the canvas host handles the pointer
-// as before. While touch steers the cursor it is drawn over the canvas, opaque (the
-// fingertip hides what it steers).
+// as before. While touch steers the cursor the game draws it, opaque (the fingertip
+// hides what it steers).
 'use strict';
 
 class SororiTouchPad {
@@ -26,7 +26,7 @@ class SororiTouchPad {
     this.finger = null;    // the touch steering: {id, x, y, t, strayed} in CSS pixels
     this.cursor = null;    // [x, y] design pixels, where the game has the cursor
     this.steered = false;  // touch has moved the cursor in this run
-    this.arrow = null;
+    this.drawn = false;    // the game draws the cursor
   }
 
   // Design size of the client area.
@@ -113,27 +113,13 @@ class SororiTouchPad {
     send(SororiInterface.PointerInput.Move, e, to);
   }
 
-  // The cursor touch steers, drawn over the canvas where the game has it. The one place
-  // the page draws it.
+  // The cursor touch steers is drawn by the game, where the game has it, while touch
+  // steers it in a run; told only when that changes.
   draw() {
-    if (!this.arrow) {
-      const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
-      svg.id = 'touch-cursor';
-      svg.setAttribute('width', '14');
-      svg.setAttribute('height', '20');
-      svg.style.cssText = 'position:absolute;left:0;top:0;pointer-events:none;z-index:1;display:none';
-      svg.innerHTML = '<path d="M0.5 0.5 L0.5 16.5 L4.5 12.5 L7.5 18.5 L10 17.5 L7 11.5 L12.5 11.5 Z" fill="#fff" stroke="#000"/>';
-      this.client.append(svg);
-      this.arrow = svg;
-    }
-    const shown = this.on && this.steered && this.cursor && !this.host.canvas.hidden;
-    if (!shown) {
-      this.arrow.style.display = 'none';
-      return;
-    }
-    const c = this.host.canvas.getBoundingClientRect(), o = this.client.getBoundingClientRect();
-    this.arrow.style.left = `${c.left - o.left + this.cursor[0] * this.host.scale}px`;
-    this.arrow.style.top = `${c.top - o.top + this.cursor[1] * this.host.scale}px`;
-    this.arrow.style.display = '';
+    const shown = !!(this.on && this.steered && this.cursor);
+    if (shown === this.drawn || !this.host.module) return;
+    this.drawn = shown;
+    this.host.module._sorori_draw_cursor(shown ? 1 : 0, performance.now());
+    this.host.schedule();
   }
 }

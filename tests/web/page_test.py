@@ -914,8 +914,7 @@ CHECKPOINTS = [(40, 240, 33, 33), (16, 72, 33, 33), (40, 40, 33, 33)]
 def pad_state(s):
     return s.browser.evaluate("""(() => { const p = window.touchPad;
         return {cursor: p.cursor, gain: p.gain(), on: p.on, sent: window.sent.length,
-                drawn: getComputedStyle(document.getElementById('touch-cursor') || document.body).display !== 'none'
-                       && !!document.getElementById('touch-cursor')}; })()""")
+                drawn: !!document.getElementById('client').dataset.pointerCursor}; })()""")
 
 
 def moves_in_run(sent):
