@@ -120,27 +120,27 @@ BestRunFile readBestRun(const fs::path& path) {
 }
 
 bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport& report) {
-  const auto say = [&](const std::string& line) {
-    if (report) report(line);
+  const auto say = [&](const BestRunOutcome& outcome) {
+    if (report) report(outcome);
   };
   const std::string where = scenario::shownName(path.string());
   const fs::path folder = path.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    say("cannot keep the best run in " + scenario::shownName(folder.string()) + ": " + ec.message());
+    say(BestRunNotKept{ec.message(), scenario::shownName(folder.string())});
     return false;
   }
   // One game at a time reads, compares and writes: of two finishing at once, the faster
   // stands whichever comes second.
   Fd lock(::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!lock) {
-    say("cannot keep the best run in " + where + ": " + systemError(errno));
+    say(BestRunNotKept{systemError(errno), where});
     return false;
   }
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
-      say("cannot keep the best run in " + where + ": " + systemError(errno));
+      say(BestRunNotKept{systemError(errno), where});
       return false;
     }
   }
@@ -151,11 +151,10 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     std::erase(stamp, ':');
     const fs::path aside = asideName(path, stamp);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      say("the kept best run " + where + " " + bad->why + " and cannot be put aside (" + systemError(errno) +
-          "): the new best is not kept");
+      say(BestRunNotKept{"the file there " + bad->why + " and cannot be put aside (" + systemError(errno) + ")", where});
       return false;
     }
-    say("the kept best run " + where + " " + bad->why + "; it is kept as " + scenario::shownName(aside.string()));
+    say(BestRunSetAside{bad->why, where, scenario::shownName(aside.string())});
   }
   // Written beside, on disk, then renamed into place; made as any new file of the
   // player's is (the umask applies), under a name nothing else has.
@@ -168,7 +167,7 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     if (!out && errno != EEXIST) break;
   }
   if (!out) {
-    say("cannot keep the best run in " + where + ": " + systemError(errno));
+    say(BestRunNotKept{systemError(errno), where});
     return false;
   }
   const bool written = writeAll(out.get(), run.text) && ::fsync(out.get()) == 0;
@@ -176,11 +175,11 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int why = written ? errno : err;
     ::unlink(temporary.c_str());
-    say("cannot keep the best run in " + where + ": " + systemError(why));
+    say(BestRunNotKept{systemError(why), where});
     return false;
   }
   if (Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
-  say("a new best run: " + std::to_string(run.seconds) + " s, kept in " + where);
+  say(NewBestRun{run.seconds, where});
   return true;
 }
 
@@ -210,7 +209,7 @@ void BestRunKeeper::shown(const rt::Form& form, std::int64_t t) {
   run_.clear();
   // Kept only if it plays back to the same clear time from a fresh game.
   if (replayedClearTime(run.text) != run.seconds) {
-    if (report_) report_("this run does not play back to its clear time and is not kept as the best");
+    if (report_) report_(BestRunNotKept{"the run just won does not play back to its clear time", {}});
     return;
   }
   keepIfFaster(options_.path, run, report_);

@@ -108,7 +108,7 @@ std::variant<BestRun, UnusableBestRun> bestRunOfText(std::string text) {
   const std::size_t first = text.find('\n');
   const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
   if (second == std::string::npos || !std::string_view(text).substr(0, first).starts_with(kFirstLine)) {
-    return UnusableBestRun{"is not a kept best run"};
+    return UnusableBestRun{"holds no best run of this game"};
   }
   const auto best = bestLine(std::string_view(text).substr(first + 1, second - first - 1));
   if (!best) return UnusableBestRun{"does not say its clear time"};
