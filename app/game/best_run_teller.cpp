@@ -6,11 +6,15 @@
 #include <type_traits>
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/game/desktop_notifier.h"
+#include "app/window_icon.h"
+#include "runtime/qt/renderer.h"
 
 namespace sorori {
 
@@ -72,6 +76,8 @@ void BestRunTeller::show(const BestRunOutcome& outcome, bool wait) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QString::fromUtf8("ソロリメイズ"),
                                              headline(outcome), QMessageBox::Ok, parent);
     box->setInformativeText(line);
+    // The game's own icon, as its window wears it.
+    box->setWindowIcon(QIcon(QPixmap::fromImage(rt::qt::pictureImage(windowIcon()))));
     return box;
   };
   if (wait) {
