@@ -209,12 +209,23 @@ struct View {
   double dpr = 1.0;
   bool told = false;
 
-  // The device pixel of the window the pointer goes to for design pixel `p`: the first
-  // of those it covers.
-  int deviceX(int p) const { return x + rt::draw::physicalEdge(p, ratio); }
-  int deviceY(int p) const { return y + rt::draw::physicalEdge(p, ratio); }
-  // Where the window reports a pointer on device pixel `d`, as its whole logical pixel.
-  int reported(int d) const { return static_cast<int>(std::floor(d / dpr + 1e-9)); }
+  // Where the pointer goes for design pixel `p` on one axis (origin `o`): a device pixel of
+  // those the pixel rule gives `p`, chosen so that the window, which reports the pointer
+  // in whole logical pixels (rounded from the device pixel, halves up), maps it back to
+  // `p`; and the logical pixel the window then reports.
+  struct Aim {
+    int device = 0;
+    int reported = 0;
+  };
+  Aim aim(int p, int o) const {
+    const int first = o + rt::draw::physicalEdge(p, ratio), end = o + rt::draw::physicalEdge(p + 1, ratio);
+    const auto reportedAt = [&](int d) { return static_cast<int>(std::floor(d / dpr + 0.5 + 1e-9)); };
+    for (int d = first; d < end; ++d) {
+      const int back = static_cast<int>(std::floor(reportedAt(d) * dpr + 1e-9)) - o;
+      if (rt::draw::logicalOfPhysical(back, ratio) == p) return {d, reportedAt(d)};
+    }
+    return {first, reportedAt(first)};
+  }
 };
 
 View readView(Display* d, Window w) {
@@ -468,14 +479,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int px = c.x / rt::kTwipsPerPixel, py = c.y / rt::kTwipsPerPixel;
-    const int dx = view.deviceX(px), dy = view.deviceY(py);
+    const View::Aim ax = view.aim(px, view.x), ay = view.aim(py, view.y);
+    const int dx = ax.device, dy = ay.device;
     // A move beyond the client area (the pointer leaving) is no move the window reports.
     const bool inside = c.x >= 0 && c.y >= 0 && dx < area.width && dy < area.height &&
                         (!view.told || (px < kClientWidth && py < kClientHeight));
     switch (c.kind) {
       case Kind::Move:
         XTestFakeMotionEvent(d, screen, originX + dx, originY + dy, CurrentTime);
-        if (inside) pointerX = view.reported(dx), pointerY = view.reported(dy);
+        if (inside) pointerX = view.told ? ax.reported : px, pointerY = view.told ? ay.reported : py;
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
@@ -504,7 +516,9 @@ int main(int argc, char** argv) {
         },
         nowNs() + kAnswerNs);
     if (!taken) {
-      std::cerr << "sorori-replay: line " << c.line << ": the game did not take the input\n";
+      std::cerr << "sorori-replay: line " << c.line << ": the game did not take the input (it has the pointer at "
+                << (game.beacon() ? game.beacon()->x : -1) << ", " << (game.beacon() ? game.beacon()->y : -1)
+                << ", sent to " << pointerX << ", " << pointerY << ")\n";
       return 1;
     }
   }
