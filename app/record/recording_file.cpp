@@ -34,7 +34,7 @@ std::string replacedFile(const std::string& path) {
 
 std::optional<std::string> RecordingFile::refusal(const std::string& path, bool force) {
   struct stat st {};
-  if (path.empty()) return std::string("the recording needs a file name");
+  if (path.empty()) return std::string("no file name was given for the recording");
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return "cannot record to " + quoted(path) + ": it is a folder";
   }
