@@ -105,3 +105,17 @@ wait_for '[[ $(grep -c "a new best run" "$work/game.err") == 2 ]]' 20 || fail "t
 kill -CONT "$spid"
 wait_for '[[ $(grep -c "ベストラン更新" "$work/notes") == 2 ]]' 20 || fail "the second notification never came: $(cat "$work/notes")"
 echo "a stopped server held nothing up; it heard the second best once it went on"
+
+# 5. A best that cannot be kept (its folder's name taken by a file): a box over the game,
+# which goes on beneath it to the title.
+kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
+export XDG_DATA_HOME=$work/blocked
+mkdir -p "$XDG_DATA_HOME" && echo taken >"$XDG_DATA_HOME/sorori-maze"
+start_game "the game with no folder for its best"
+"$xreplay" --pid "$gpid" "$win" >/dev/null || fail "the XTest replayer failed on the winning run (no folder)"
+wait_for '[[ $(windows | grep -c _NET_WM_WINDOW_TYPE_DIALOG) == 1 ]]' 15 ||
+  fail "no message box for the best not kept ($(windows | tr '\n' ';'); $(cat "$work/game.err"))"
+[[ -n $(windows | awk -v w="$wid" '$1 == w') ]] || fail "the game's window went with the box"
+[[ $(cat "$work/game.err") == "sorori-maze: cannot keep the best run in \"$XDG_DATA_HOME/sorori-maze\": Not a directory" ]] ||
+  fail "the best not kept: stderr: $(cat "$work/game.err")"
+echo "a best that cannot be kept: a message box over the game ($(cat "$work/game.err"))"
