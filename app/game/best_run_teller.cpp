@@ -50,6 +50,11 @@ BestRunTeller::BestRunTeller() : notifier_(std::make_unique<DesktopNotifier>()) 
 BestRunTeller::~BestRunTeller() = default;
 
 void BestRunTeller::tell(const BestRunOutcome& outcome) {
+  // Having no place to keep a best is said once, however many things find it out.
+  if (std::holds_alternative<NoPlaceForBestRun>(outcome)) {
+    if (toldNoPlace_) return;
+    toldNoPlace_ = true;
+  }
   std::fprintf(stderr, "sorori-maze: %s\n", lineOf(outcome).c_str());
   std::fflush(stderr);
   if (!ready_) {

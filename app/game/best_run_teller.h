@@ -38,6 +38,7 @@ class BestRunTeller {
   void show(const BestRunOutcome& outcome, bool wait);
 
   bool ready_ = false;
+  bool toldNoPlace_ = false;
   std::vector<BestRunOutcome> waiting_;
   QWidget* window_ = nullptr;
   std::unique_ptr<DesktopNotifier> notifier_;

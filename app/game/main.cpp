@@ -103,12 +103,15 @@ std::optional<sorori::RecordingFile> openRecording(const sorori::CommandLine& cl
 }
 
 // The file an option names; `best` is the best run kept, and with none kept (or none that
-// can be used) the game starts as usual, saying so.
+// can be used, or no place to keep one) the game starts as usual, saying so.
 std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option, sorori::BestRunTeller& teller) {
   const std::string& value = cl.values.at(option);
   if (value != "best") return value;
   const std::filesystem::path best = sorori::bestRunPath();
-  if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  if (best.empty()) {
+    teller.tell(sorori::NoPlaceForBestRun{});
+    return std::nullopt;
+  }
   const sorori::BestRunFile kept = sorori::readBestRun(best);
   if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
   if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {

@@ -68,16 +68,20 @@ for action in "--ghost best" "--replay best"; do
   echo "$action with no best kept: a message box, then the title"
 done
 
-# 2. No place to keep a best: told once, at start, before the title.
-env -u HOME -u XDG_DATA_HOME "$game" >"$work/game.out" 2>"$work/game.err" &
-gpid=$!
-wait_box "HOME unset"
-answer_box "HOME unset"
-wait_title "HOME unset"
-[[ $(grep -c 'no place to keep a best run' "$work/game.err") == 1 && $(wc -l <"$work/game.err") == 1 ]] ||
-  fail "HOME unset: stderr: $(cat "$work/game.err")"
-kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
-echo "HOME unset: told once at start ($(cat "$work/game.err"))"
+# 2. No place to keep a best: told once, at start, before the title; a launcher action
+# then starts the game as usual, told the same once.
+for how in "" "--ghost best"; do
+  # shellcheck disable=SC2086
+  env -u HOME -u XDG_DATA_HOME "$game" $how >"$work/game.out" 2>"$work/game.err" &
+  gpid=$!
+  wait_box "HOME unset $how"
+  answer_box "HOME unset $how"
+  wait_title "HOME unset $how"
+  [[ $(grep -c 'no place to keep a best run' "$work/game.err") == 1 && $(wc -l <"$work/game.err") == 1 ]] ||
+    fail "HOME unset $how: stderr: $(cat "$work/game.err")"
+  kill "$gpid"; wait "$gpid" 2>/dev/null; gpid=""
+  echo "HOME unset${how:+, $how}: told once at start ($(cat "$work/game.err"))"
+done
 
 # 3. The stored winning run won in the real window: the server hears of the new best.
 start_game "the game"
