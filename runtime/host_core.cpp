@@ -1,5 +1,7 @@
 #include "runtime/host_core.h"
 
+#include <utility>
+
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -15,6 +17,10 @@ void HostCore::detach() {
   runtime_ = nullptr;
   clock_.reset();
   form_ = nullptr;
+}
+
+void HostCore::drawn() {
+  for (std::function<void()>& task : std::exchange(afterPaint_, {})) task();
 }
 
 bool HostCore::catchUp(std::int64_t real, std::optional<std::int64_t> hold) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "runtime/logical_clock.h"
 #include "runtime/runtime.h"
@@ -31,6 +33,10 @@ class HostCore : public Host {
   bool ended() const { return ended_; }
   // Real milliseconds taken out of the runtime's time as pauses (stalls) so far.
   std::int64_t paused() const { return clock_ ? clock_->paused() : 0; }
+
+  // Runs `task` once the host has drawn all it had to draw, at its next paint: for what
+  // must wait until the screen shown now is on the screen, outside the runtime's calls.
+  void afterNextPaint(std::function<void()> task) { afterPaint_.push_back(std::move(task)); }
 
   // Host
   void formShown(Form& form) final;
@@ -72,6 +78,11 @@ class HostCore : public Host {
   // `form` was unloaded, on view or not: its timers are gone.
   virtual void unloaded(Form& /*form*/) {}
 
+ protected:
+  // The host has drawn all it had to draw: what waited for that runs now.
+  void drawn();
+  bool awaitsDrawing() const { return !afterPaint_.empty(); }
+
  private:
   void cursorAt(int x, int y);
 
@@ -79,6 +90,7 @@ class HostCore : public Host {
   std::optional<LogicalClock> clock_;
   Form* form_ = nullptr;
   bool ended_ = false;
+  std::vector<std::function<void()>> afterPaint_;
 };
 
 }  // namespace rt

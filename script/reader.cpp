@@ -3,6 +3,8 @@
 #include <streambuf>
 #include <system_error>
 
+#include "script/text.h"
+
 namespace sorori::scenario {
 
 Reader::Reader(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
@@ -39,7 +41,14 @@ std::variant<std::monostate, Command, Fault> Reader::next() {
       return Fault{line_, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes"};
     }
     auto parsed = parseLine(text_, line_);
-    if (auto* c = std::get_if<Command>(&parsed)) return *c;
+    if (auto* c = std::get_if<Command>(&parsed)) {
+      commanded_ = true;
+      return *c;
+    }
+    if (!commanded_ && std::holds_alternative<Blank>(parsed) && opening_.size() < kOpeningLines &&
+        text_.size() <= kOpeningBytes && trim(text_).starts_with('#')) {
+      opening_.push_back({line_, text_});
+    }
     if (auto* f = std::get_if<Fault>(&parsed)) {
       over_ = true;
       return std::move(*f);

@@ -26,6 +26,16 @@ class Reader {
   // How many lines have been read so far.
   std::int64_t lines() const { return line_; }
 
+  // The comment lines that open the script, before its first command: where a file says
+  // what it is. At most kOpeningLines of them, each of at most kOpeningBytes.
+  struct Comment {
+    std::int64_t line;
+    std::string text;
+  };
+  static constexpr std::size_t kOpeningLines = 8;
+  static constexpr std::size_t kOpeningBytes = 1024;
+  const std::vector<Comment>& opening() const { return opening_; }
+
  private:
   enum class Read { Line, End, TooLong };
   // Reads the next line that is not empty into text_, counting every line on the way.
@@ -36,6 +46,8 @@ class Reader {
   std::string text_;
   std::int64_t line_ = 0;
   bool over_ = false;
+  bool commanded_ = false;  // a command has been read
+  std::vector<Comment> opening_;
 };
 
 // A whole script as data: its commands in order, or its first fault.

@@ -82,9 +82,28 @@ std::int64_t Command::spanMs() const {
 
 std::string Fault::describe() const { return line > 0 ? "line " + std::to_string(line) + ": " + what : what; }
 
+std::string lineOf(const Command& c) {
+  for (const Syntax& s : kSyntax) {
+    if (s.verb != c.verb) continue;
+    std::string out(s.word);
+    const auto arg = [&out](std::int64_t v) {
+      out += ' ';
+      out += std::to_string(v);
+    };
+    if (s.args == 1) arg(c.count);
+    if (s.args == 2) {
+      arg(c.x);
+      arg(c.y);
+    }
+    out += '\n';
+    return out;
+  }
+  return {};
+}
+
 std::string waitLines(std::int64_t ms) {
   std::string out;
-  for (; ms > 0; ms -= std::min(ms, kMaxSpanMs)) out += "wait " + std::to_string(std::min(ms, kMaxSpanMs)) + "\n";
+  for (; ms > 0; ms -= std::min(ms, kMaxSpanMs)) out += lineOf(Command{Verb::Wait, 0, std::min(ms, kMaxSpanMs)});
   return out;
 }
 

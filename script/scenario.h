@@ -70,6 +70,10 @@ std::optional<Fault> carryOut(rt::Runtime& runtime, const Command& c);
 // A line holding nothing but blanks or a comment.
 struct Blank {};
 
+// `c` as the line of a script that reads back as `c` (but for its line number), line feed
+// included: the command's word and its numbers, as the syntax of the language has them.
+std::string lineOf(const Command& c);
+
 // A wait of `ms` milliseconds (0 <= ms) as script lines, each `wait` within kMaxSpanMs;
 // nothing for 0. For tools that write scripts.
 std::string waitLines(std::int64_t ms);

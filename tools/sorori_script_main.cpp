@@ -13,7 +13,7 @@
 #include "script/fd_streams.h"
 #include "script/open_file.h"
 #include "script/text.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 #include "tools/summary/run_summary.h"
 
 namespace {

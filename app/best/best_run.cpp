@@ -8,12 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <memory>
 #include <system_error>
 #include <utility>
 
-#include "frame/screen_flow.h"
-#include "script/scenario.h"
+#include "app/runs/atomic_file.h"
 #include "script/text.h"
 
 namespace sorori {
@@ -45,16 +44,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Reads what is at `path` without ever blocking on it (a FIFO is no kept run).
 std::variant<std::string, NoBestRun, UnusableBestRun> readFile(const fs::path& path) {
@@ -110,18 +99,22 @@ fs::path bestRunPath() {
   return base / "sorori-maze" / "best.scn";
 }
 
-BestRunFile readBestRun(const fs::path& path) {
+BestRunFile readBestRun(const fs::path& path, RunCheck keep, CheckedRun* checked) {
   auto read = readFile(path);
   if (auto* none = std::get_if<NoBestRun>(&read)) return *none;
   if (auto* bad = std::get_if<UnusableBestRun>(&read)) return *bad;
-  auto run = bestRunOfText(std::move(std::get<std::string>(read)));
+  std::string& text = std::get<std::string>(read);
+  auto pass = checkRun(std::string_view(text), scenario::shownName(path.string()), keep);
+  if (std::holds_alternative<scenario::Fault>(pass)) return UnusableBestRun{"does not play to the clear screen"};
+  auto run = bestRunOf(std::get<CheckedRun>(pass), std::move(text));
   if (auto* bad = std::get_if<UnusableBestRun>(&run)) return *bad;
+  if (checked) *checked = std::get<CheckedRun>(std::move(pass));
   return std::get<BestRun>(std::move(run));
 }
 
 bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport& report) {
-  const auto say = [&](const BestRunOutcome& outcome) {
-    if (report) report(outcome);
+  const auto say = [&](const BestRunOutcome& line) {
+    if (report) report(line);
   };
   const std::string where = scenario::shownName(path.string());
   const fs::path folder = path.parent_path();
@@ -145,7 +138,7 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     }
   }
   const BestRunFile kept = readBestRun(path);
-  if (const auto* best = std::get_if<BestRun>(&kept); best && best->seconds <= run.seconds) return false;
+  if (const auto* best = std::get_if<BestRun>(&kept); best && !beats(run, *best)) return false;
   if (const auto* bad = std::get_if<UnusableBestRun>(&kept)) {
     std::string stamp = run.setAt;
     std::erase(stamp, ':');
@@ -156,63 +149,50 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     }
     say(BestRunSetAside{bad->why, where, scenario::shownName(aside.string())});
   }
-  // Written beside, on disk, then renamed into place; made as any new file of the
-  // player's is (the umask applies), under a name nothing else has.
-  std::string temporary;
-  Fd out;
-  std::random_device random;
-  for (int tries = 0; !out && tries < 100; ++tries) {
-    temporary = path.string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(random());
-    out = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!out && errno != EEXIST) break;
-  }
+  std::string why;
+  std::optional<AtomicFile> out = AtomicFile::open(path.string(), true, why, "the best run", AtomicFile::Partial::Dropped);
   if (!out) {
-    say(BestRunNotKept{systemError(errno), where});
+    say(BestRunNotKept{why, {}});  // the line names the place
     return false;
   }
-  const bool written = writeAll(out.get(), run.text) && ::fsync(out.get()) == 0;
-  const int err = errno;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int why = written ? errno : err;
-    ::unlink(temporary.c_str());
-    say(BestRunNotKept{systemError(why), where});
+  // A write that fails leaves the kept best as it was.
+  out->append(run.text);
+  if (!out->finish()) {
+    say(BestRunNotKept{out->error(), {}});
     return false;
   }
-  if (Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
   say(NewBestRun{run.seconds, where});
   return true;
 }
 
 BestRunKeeper::BestRunKeeper(Program& program, Options options, BestRunReport report)
-    : program_(program), options_(std::move(options)), report_(std::move(report)) {
-  program_.runtime().observe(*this);
+    : options_(std::move(options)), report_(std::move(report)) {
+  if (options_.afterDrawn) {
+    // A task the host still holds once the keeper is gone does nothing.
+    runs_.ended = [this] {
+      options_.afterDrawn([alive = std::weak_ptr<BestRunKeeper*>(self_)] {
+        if (auto keeper = alive.lock()) (*keeper)->settle();
+      });
+    };
+  }
+  runs_.watch(program);
 }
 
-BestRunKeeper::~BestRunKeeper() { program_.runtime().unobserve(*this); }
-
-void BestRunKeeper::input(const rt::Input& input) {
-  if (lines_) run_ += lines_->lines(input);
+BestRunKeeper::~BestRunKeeper() {
+  runs_.unwatch();
+  settle();
 }
 
-void BestRunKeeper::shown(const rt::Form& form, std::int64_t t) {
-  if (form.name() == kCourseScreen) {
-    // Every entry is a fresh course: the run is recorded from here, at times from here.
-    lines_.emplace(t);
-    run_.clear();
-    return;
+void BestRunKeeper::settle() {
+  for (const CourseRuns::Ended& ended : runs_.take()) {
+    if (!ended.clearSeconds || options_.path.empty()) continue;
+    auto won = wonRun(ended, options_.version, options_.now());
+    if (auto* bad = std::get_if<UnusableBestRun>(&won)) {
+      if (report_) report_(BestRunNotKept{"this run " + bad->why + " and is not kept as the best", {}});
+      continue;
+    }
+    keepIfFaster(options_.path, std::get<BestRun>(won), report_);
   }
-  if (!lines_) return;
-  lines_.reset();
-  if (form.name() != kClearScreen || options_.path.empty()) return;
-  BestRun run{program_.module1().ElapsedSeconds, options_.now(), {}};
-  run.text = bestRunText(options_.version, run.seconds, run.setAt, run_);
-  run_.clear();
-  // Kept only if it plays back to the same clear time from a fresh game.
-  if (replayedClearTime(run.text) != run.seconds) {
-    if (report_) report_(BestRunNotKept{"the run just won does not play back to its clear time", {}});
-    return;
-  }
-  keepIfFaster(options_.path, run, report_);
 }
 
 }  // namespace sorori

@@ -9,7 +9,7 @@ struct Line {
     return "a new best run: " + std::to_string(o.seconds) + " s, kept in " + o.where;
   }
   std::string operator()(const BestRunNotKept& o) const {
-    if (o.where.empty()) return o.why + "; it is not kept as the best";
+    if (o.where.empty()) return o.why;
     return "cannot keep the best run in " + o.where + ": " + o.why;
   }
   std::string operator()(const BestRunSetAside& o) const {

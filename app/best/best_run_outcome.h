@@ -15,7 +15,7 @@ struct NewBestRun {
   std::string where;
 };
 // A won run that would be the best could not be kept: `why`, at `where` (the file or
-// its folder; empty when no place is to blame).
+// its folder; empty where `why` is the whole line, naming the place if one is to blame).
 struct BestRunNotKept {
   std::string why;
   std::string where;

@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <map>
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
 
 #include "app/game/app_info.h"
-#include "script/text.h"
+#include "cli/command_line.h"
 
 namespace sorori {
 
@@ -27,44 +20,74 @@ constexpr std::array kGameOptions{
     GameOption{"best", "", "print the best clear time and when it was set, and exit"},
 };
 
-// "-name", "--name" or "--name=value" -> name (without dashes and value).
-std::string_view optionName(std::string_view arg) {
+// An option of the window system, as Qt 6 takes it out of the arguments when the application
+// object is made: written with one dash or two, anywhere on the line, its value (if it takes
+// one) the next argument whatever that looks like, or after '=' where `joined`.
+struct ToolkitOption {
+  std::string_view name;
+  bool takesValue;
+  bool joined = false;
+};
+
+constexpr std::array kToolkitOptions{
+    // Every platform (QGuiApplication, QCoreApplication).
+    ToolkitOption{"platform", true}, ToolkitOption{"platformpluginpath", true}, ToolkitOption{"platformtheme", true},
+    ToolkitOption{"plugin", true}, ToolkitOption{"qwindowgeometry", true}, ToolkitOption{"qwindowicon", true},
+    ToolkitOption{"qwindowtitle", true}, ToolkitOption{"session", true}, ToolkitOption{"reverse", false},
+    ToolkitOption{"testability", false}, ToolkitOption{"qmljsdebugger", true, true},
+    // Widgets (QApplication).
+    ToolkitOption{"style", true, true}, ToolkitOption{"stylesheet", true, true}, ToolkitOption{"widgetcount", false},
+    ToolkitOption{"qdevel", false}, ToolkitOption{"qdebug", false},
+    // X11 only (the xcb platform): elsewhere the toolkit leaves them, and they are refused.
+    ToolkitOption{"display", true}, ToolkitOption{"geometry", true}, ToolkitOption{"title", true},
+    ToolkitOption{"icon", true}, ToolkitOption{"name", true}, ToolkitOption{"visual", true},
+    ToolkitOption{"nograb", false}, ToolkitOption{"dograb", false}};
+
+// The toolkit's option `arg` is, if it is one, and whether its value is joined to it.
+const ToolkitOption* toolkitOption(std::string_view arg, bool& joined) {
+  if (arg.size() < 2 || arg[0] != '-') return nullptr;
   arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
-  return arg.substr(0, arg.find('='));
+  const std::size_t equals = arg.find('=');
+  joined = equals != std::string_view::npos;
+  const std::string_view name = arg.substr(0, equals);
+  const auto it = std::find_if(kToolkitOptions.begin(), kToolkitOptions.end(),
+                               [&](const ToolkitOption& o) { return o.name == name; });
+  if (it == kToolkitOptions.end() || (joined && !it->joined)) return nullptr;
+  return &*it;
 }
 
-const GameOption* findOption(std::span<const GameOption> options, std::string_view name) {
-  const auto it = std::find_if(options.begin(), options.end(), [&](const GameOption& o) { return o.name == name; });
-  return it == options.end() ? nullptr : &*it;
-}
+// One CLI11 app for `options`, with the house's help.
+struct GameApp {
+  CLI::App app{"ソロリメイズ: steer the mouse cursor through the maze without touching a wall.",
+               std::string(kProgramName)};
+  std::vector<std::pair<const GameOption*, CLI::Option*>> options;
+  CLI::Option* version = nullptr;
 
-// Arguments go to the parser byte for byte, one byte to a character, so that a file name
-// that is not UTF-8 comes back exactly as it was given.
-QString bytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string bytes(const QString& s) { return s.toLatin1().toStdString(); }
-
-// The first fault of a command line the parser did not take as it is, in the game's words
-// and the user's spelling: an option the game does not have, an argument that is no
-// option, a value where none belongs or none where one does, an option given twice.
-std::string firstFault(std::span<const std::string> args, std::span<const GameOption> options) {
-  std::map<std::string_view, int> seen;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const GameOption* option = arg.size() > 2 && arg.starts_with("--") ? findOption(options, optionName(arg)) : nullptr;
-    if (!option) {
-      return arg.size() > 1 && arg[0] == '-' ? "unknown option " + scenario::shownName(arg)
-                                             : "unexpected argument " + scenario::shownName(arg);
+  explicit GameApp(std::span<const GameOption> table) {
+    cli::useHouseHelp(app, "usage: " + std::string(kProgramName) + " [OPTION]... [WINDOW-SYSTEM OPTION]...\n",
+                      "The window system's standard options (-display, -platform, -style, -geometry, ...) are "
+                      "also understood.\n"
+                      "Exit status: 0 the game ended as usual; 1 no window can be opened, or the display is lost;\n"
+                      "2 the command line or a file it names is refused; 3 the recording could not be written in\n"
+                      "full, or what --help, --version or --best print could not be; 128 and the signal's number\n"
+                      "when ended by SIGHUP, SIGINT or SIGTERM.\n");
+    app.get_help_ptr()->disable_flag_override();
+    for (const GameOption& o : table) {
+      if (o.name == "help") continue;
+      const std::string spelling = "--" + std::string(o.name);
+      CLI::Option* option = o.valueName.empty()
+                                ? app.add_flag(spelling)->disable_flag_override()
+                                : app.add_option(spelling)->type_name(std::string(o.valueName));
+      option->description(std::string(o.help));
+      // Given twice is a fault, named as such once the line is read.
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+      if (o.name == "version") version = option;
+      options.emplace_back(&o, option);
     }
-    const std::string key(option->name);
-    const bool joined = arg.find('=') != std::string::npos;
-    if (option->valueName.empty() && joined) return "option '--" + key + "' takes no value";
-    if (!option->valueName.empty() && !joined && ++i == args.size()) {
-      return "option '--" + key + "' needs a " + std::string(option->valueName);
-    }
-    if (++seen[option->name] > 1) return "option '--" + key + "' given twice";
+    // What is not the game's is named in the house's words.
+    app.allow_extras();
   }
-  return {};
-}
+};
 
 CommandLine refuse(std::string message) {
   CommandLine c;
@@ -77,76 +100,80 @@ CommandLine refuse(std::string message) {
 
 std::span<const GameOption> gameOptions() { return kGameOptions; }
 
-CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options) {
-  QCommandLineParser parser;
-  for (const GameOption& o : options) {
-    parser.addOption(QCommandLineOption(bytes(o.name), bytes(o.help), bytes(o.valueName)));
-  }
-  QStringList list{QStringLiteral("sorori-maze")};
-  for (const std::string& a : args) list << bytes(a);
-  const bool parsed = parser.parse(list);
-  const QStringList found = parser.optionNames();
+bool CommandLine::namesDisplay() const {
+  return std::any_of(toolkit.begin(), toolkit.end(), [](const std::string& a) {
+    bool joined = false;
+    const ToolkitOption* o = toolkitOption(a, joined);
+    return o && (o->name == "platform" || o->name == "display");
+  });
+}
 
-  CommandLine result;
-  // The parser stops reading options at "--"; the game has no use for it.
-  result.foreign = !parser.unknownOptionNames().isEmpty() || !parser.positionalArguments().isEmpty() ||
-                   std::find(args.begin(), args.end(), "--") != args.end();
-  bool twice = false;
-  for (const GameOption& o : options) {
-    const QString name = bytes(o.name);
-    if (!parser.isSet(name)) continue;
-    twice = twice || found.count(name) > 1;
-    result.values[std::string(o.name)] = o.valueName.empty() ? std::string() : bytes(parser.value(name));
+CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options) {
+  // The toolkit's options are taken out first, as the toolkit itself would take them.
+  std::vector<std::string> toolkit, game;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    bool joined = false;
+    const ToolkitOption* o = toolkitOption(args[i], joined);
+    if (!o) {
+      game.push_back(args[i]);
+      continue;
+    }
+    toolkit.push_back(args[i]);
+    if (o->takesValue && !joined && i + 1 < args.size()) toolkit.push_back(args[++i]);
   }
-  // Asking for help or the version always gets an answer, whatever else is wrong; but
-  // `--help=yes` is a mistake, not a question.
-  const auto asked = [&](std::string_view name) {
-    return result.has(name) && std::find(args.begin(), args.end(), "--" + std::string(name)) != args.end();
+
+  GameApp parser(options);
+  const auto asked = [&](const CLI::Option* o) { return o && o->count() > 0; };
+  const auto answer = [&](CommandLine::Action action) {
+    CommandLine c;
+    c.action = action;
+    c.toolkit = toolkit;
+    return c;
   };
-  if (asked("help")) {
-    result.action = CommandLine::Action::Help;
-  } else if (asked("version")) {
-    result.action = CommandLine::Action::Version;
-  } else if (!parsed || result.foreign || twice) {
-    const std::string fault = firstFault(args, options);
-    CommandLine refused = refuse(fault.empty() ? bytes(parser.errorText()) : fault);
-    refused.foreign = result.foreign;
-    return refused;
+  // CLI11 reads the arguments from the back.
+  std::vector<std::string> reversed(game.rbegin(), game.rend());
+  try {
+    parser.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return answer(CommandLine::Action::Help);
+  } catch (const CLI::ParseError& e) {
+    // Asking for help or the version gets an answer whatever comes after it.
+    if (asked(parser.app.get_help_ptr())) return answer(CommandLine::Action::Help);
+    if (asked(parser.version)) return answer(CommandLine::Action::Version);
+    return refuse(cli::fault(e));
   }
+  if (asked(parser.version)) return answer(CommandLine::Action::Version);
+  if (const std::vector<std::string> extra = parser.app.remaining(); !extra.empty()) {
+    return refuse(cli::unknownArgument(extra.front()));
+  }
+  CommandLine result = answer(CommandLine::Action::Play);
+  for (const auto& [row, option] : parser.options) {
+    if (option->count() == 0) continue;
+    if (option->count() > 1) return refuse(cli::givenTwice(option->get_name()));
+    result.values[std::string(row->name)] = row->valueName.empty() ? std::string() : option->as<std::string>();
+  }
+  if (result.has("force") && !result.has("record")) return refuse("option '--force' is only for --record");
   return result;
 }
 
-std::string usageText(std::string_view program, std::span<const GameOption> options) {
-  std::string s = "Usage: " + std::string(program) + " [OPTION]...\n";
-  s += "ソロリメイズ: steer the mouse cursor through the maze without touching a wall.\n\nOptions:\n";
-  std::size_t width = 0;
-  const auto spelling = [](const GameOption& o) {
-    std::string t = "  --";
-    t.append(o.name);
-    if (!o.valueName.empty()) t.append(" ").append(o.valueName);
-    return t;
-  };
-  for (const GameOption& o : options) width = std::max(width, spelling(o).size());
-  for (const GameOption& o : options) {
-    std::string t = spelling(o);
-    t.resize(width + 2, ' ');
-    s += t + std::string(o.help) + "\n";
-  }
-  s += "\nThe window system's standard options (-display, -platform, ...) are also understood.\n";
-  return s;
-}
+std::string usageText(std::span<const GameOption> options) { return GameApp(options).app.help(); }
 
 std::string versionText() {
   return std::string(kProgramName) + " " + std::string(kVersion) + "\n" + std::string(kCopyright) + "\n" +
          "License: " + std::string(kLicence) + "\n";
 }
 
-bool namesPlatform(std::span<const std::string> args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& a) {
-    if (a.size() < 2 || a[0] != '-') return false;
-    const std::string_view n = optionName(a);
-    return n == "platform" || n == "display";
-  });
+std::optional<std::string> ToolkitArguments::leftOver() const {
+  if (argc_ < 2) return std::nullopt;
+  return cli::unknownArgument(pointers_[1]);
+}
+
+ToolkitArguments::ToolkitArguments(std::string program, const std::vector<std::string>& options) {
+  strings_.push_back(std::move(program));
+  strings_.insert(strings_.end(), options.begin(), options.end());
+  for (std::string& s : strings_) pointers_.push_back(s.data());
+  pointers_.push_back(nullptr);
+  argc_ = static_cast<int>(strings_.size());
 }
 
 }  // namespace sorori

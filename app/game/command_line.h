@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ struct GameOption {
 // The game's own options.
 std::span<const GameOption> gameOptions();
 
-// What the command line asks for.
+// What the command line asks for, read once, before any window opens.
 struct CommandLine {
   enum class Action {
     Play,     // start the game
@@ -30,26 +31,46 @@ struct CommandLine {
   Action action = Action::Play;
   std::string error;                          // one line, for Refuse
   std::map<std::string, std::string> values;  // option name -> value ("" for a flag)
-  // Some argument is not the game's: it may be the window system's (-display, -platform,
-  // ...), so the command line is understood only once the toolkit has taken its own.
-  bool foreign = false;
+  // The window system's options (-display, -platform, -style, ...) with their values, in
+  // the order given: they are the toolkit's, handed to it as they were written.
+  std::vector<std::string> toolkit;
 
   bool has(std::string_view name) const { return values.contains(std::string(name)); }
+  // True if the toolkit's options name a display or platform (-display, -platform): the
+  // window system is then where the user says, whatever the environment holds.
+  bool namesDisplay() const;
 };
 
-// Reads `args` (the program name left out) against `options` with Qt's command-line
-// parser. `--help` and `--version` are always understood and win over everything else;
-// anything that is not an option of the table is refused, naming the first fault as the
-// user wrote it.
+// Reads `args` (the program name left out) once: the window system's options (as the
+// toolkit takes them: anywhere, each with its value) apart, and the rest against `options`
+// with CLI11. `--help` and `--version` win over everything else the parse finds; anything
+// that is not an option of the table is refused, naming the first fault as the user wrote it
+// in the words of every program of the house.
 CommandLine parseCommandLine(std::span<const std::string> args, std::span<const GameOption> options);
 
-// The --help text for `program` and `options`.
-std::string usageText(std::string_view program, std::span<const GameOption> options);
+// The --help text for `options`, laid out as the tools' help is.
+std::string usageText(std::span<const GameOption> options);
 // The --version text.
 std::string versionText();
 
-// True if `args` names a display or platform for the toolkit (-display, -platform): the
-// window system is then where the user says, whatever the environment holds.
-bool namesPlatform(std::span<const std::string> args);
+// The arguments the toolkit is given: the program's name and the window system's options.
+// The application object keeps what it is given, so these live as long as it does.
+class ToolkitArguments {
+ public:
+  ToolkitArguments(std::string program, const std::vector<std::string>& options);
+  ToolkitArguments(const ToolkitArguments&) = delete;
+  ToolkitArguments& operator=(const ToolkitArguments&) = delete;
+
+  int& argc() { return argc_; }
+  char** argv() { return pointers_.data(); }
+  // Once the application object has taken its own: nothing, or the refusal of the first
+  // option it left, one this window system does not have (-display on Wayland).
+  std::optional<std::string> leftOver() const;
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+  int argc_ = 0;
+};
 
 }  // namespace sorori

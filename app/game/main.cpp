@@ -48,17 +48,11 @@ bool envSet(const char* name) {
   return v && *v;
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return args;
-}
-
 // Answers --help and --version, or refuses the command line; returns only to play.
 sorori::CommandLine understood(const sorori::CommandLine& cl) {
   switch (cl.action) {
     case sorori::CommandLine::Action::Help:
-      std::fputs(sorori::usageText(sorori::kProgramName, sorori::gameOptions()).c_str(), stdout);
+      std::fputs(sorori::usageText(sorori::gameOptions()).c_str(), stdout);
       std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3);
     case sorori::CommandLine::Action::Version:
       std::fputs(sorori::versionText().c_str(), stdout);
@@ -72,16 +66,11 @@ sorori::CommandLine understood(const sorori::CommandLine& cl) {
   return cl;
 }
 
-// A command line that records: --force belongs to --record, and a file that cannot take
-// the recording (an existing one without --force, a folder, a missing folder) is refused
-// before any window opens.
+// A file that cannot take the recording (an existing one without --force, a folder, a
+// missing folder) is refused before any window opens.
 void checkRecording(const sorori::CommandLine& cl) {
-  std::string why;
-  if (cl.has("force") && !cl.has("record")) {
-    why = "option '--force' is only for --record";
-  } else if (cl.has("record")) {
-    why = sorori::RecordingFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
-  }
+  if (!cl.has("record")) return;
+  const std::string why = sorori::AtomicFile::refusal(cl.values.at("record"), cl.has("force")).value_or("");
   if (why.empty()) return;
   std::fprintf(stderr, "sorori-maze: %s\n", why.c_str());
   std::exit(2);
@@ -94,17 +83,19 @@ void checkRecording(const sorori::CommandLine& cl) {
 
 // The file of --record, opened before any window does: a file that cannot be written is
 // refused like a fault of the command line.
-std::optional<sorori::RecordingFile> openRecording(const sorori::CommandLine& cl) {
+std::optional<sorori::AtomicFile> openRecording(const sorori::CommandLine& cl) {
   if (!cl.has("record")) return std::nullopt;
   std::string why;
-  std::optional<sorori::RecordingFile> file = sorori::RecordingFile::open(cl.values.at("record"), cl.has("force"), why);
+  std::optional<sorori::AtomicFile> file = sorori::AtomicFile::open(cl.values.at("record"), cl.has("force"), why);
   if (!file) refuse(why);
   return file;
 }
 
 // The file an option names; `best` is the best run kept, and with none kept (or none that
-// can be used, or no place to keep one) the game starts as usual, saying so.
-std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option, sorori::BestRunTeller& teller) {
+// can be used, or no place to keep one) the game starts as usual, saying so. The best is
+// read and checked here, once: `checked`, when given, gets that pass with the ghost's track.
+std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option, sorori::BestRunTeller& teller,
+                                   sorori::CheckedRun* checked = nullptr) {
   const std::string& value = cl.values.at(option);
   if (value != "best") return value;
   const std::filesystem::path best = sorori::bestRunPath();
@@ -112,7 +103,7 @@ std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* op
     teller.tell(sorori::NoPlaceForBestRun{});
     return std::nullopt;
   }
-  const sorori::BestRunFile kept = sorori::readBestRun(best);
+  const sorori::BestRunFile kept = sorori::readBestRun(best, {.ghost = checked != nullptr}, checked);
   if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
   if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {
     teller.tell(sorori::BestRunUnusable{bad->why, sorori::scenario::shownName(best.string())});
@@ -155,17 +146,20 @@ std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl, soro
   return std::get<sorori::ReplayFile>(std::move(opened));
 }
 
-// The run of --ghost, read, tried and followed to its S mark before any window opens; a
-// long check says that it goes on.
+// The run of --ghost, read, tried and followed to its S mark in one pass before any window
+// opens; a long check says that it goes on.
 std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl, sorori::BestRunTeller& teller) {
   if (!cl.has("ghost")) return std::nullopt;
-  const std::optional<std::string> file = runFile(cl, "ghost", teller);
+  sorori::CheckedRun run;
+  const std::optional<std::string> file = runFile(cl, "ghost", teller, &run);
   if (!file) return std::nullopt;
-  auto loaded = sorori::loadReplay(*file, stillReading(*file));
-  if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
-  auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(loaded));
-  if (auto* why = std::get_if<std::string>(&track)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
-  return std::get<sorori::GhostTrack>(std::move(track));
+  if (cl.values.at("ghost") != "best") {
+    auto checked = sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
+    if (auto* why = std::get_if<std::string>(&checked)) refuse(*why);
+    run = std::get<sorori::CheckedRun>(std::move(checked));
+  }
+  if (auto* why = std::get_if<std::string>(&run.ghost)) refuse(sorori::scenario::shownName(*file) + ": " + *why);
+  return std::get<sorori::GhostTrack>(std::move(run.ghost));
 }
 
 // The game's exit status when a recording was asked for and could not be written in full.
@@ -176,43 +170,15 @@ constexpr int kExitRecordingFailed = 3;
 int main(int argc, char** argv) {
   // A recording into a pipe whose reader has gone is a failed write, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
-  // A command line that is the game's alone is answered before the window system is
-  // opened (--help and --version need no display). One with other arguments, which may be
-  // the window system's (-display, -platform, ...), is understood once the toolkit has
-  // taken its own; with no display to open, the toolkit does that on the offscreen
-  // platform, and the game then says that there is no display.
-  const std::vector<std::string> given = arguments(argc, argv);
-  sorori::CommandLine commandLine = sorori::parseCommandLine(given, sorori::gameOptions());
+  // The command line is read once, before the window system is opened (--help and
+  // --version need no display); the window system's own options (-display, -platform, ...)
+  // are set apart for the toolkit.
+  const sorori::CommandLine commandLine =
+      understood(sorori::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), sorori::gameOptions()));
   const bool displayNamed =
-      envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM") || sorori::namesPlatform(given);
-  std::vector<std::string> probeArgs;
-  if (!displayNamed) probeArgs = {argv[0], "-platform", "offscreen"};
-  for (int i = 1; i < argc && !displayNamed; ++i) probeArgs.emplace_back(argv[i]);
-  std::vector<char*> probeArgv;
-  for (std::string& a : probeArgs) probeArgv.push_back(a.data());
-  probeArgv.push_back(nullptr);
-  int probeArgc = static_cast<int>(probeArgs.size());
+      envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM") || commandLine.namesDisplay();
 
   sorori::OutsideEndings endings;
-  rt::qt::installFontSubstitutes();
-  std::optional<QApplication> app;
-  const auto makeApplication = [&](int& count, char** values) {
-    rt::qt::prepareWindowSystem();
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    app.emplace(count, values);
-    qInstallMessageHandler(previous);
-  };
-  if (commandLine.foreign) {
-    // Qt takes its own options out of argc/argv; what is left must be the game's.
-    if (displayNamed) {
-      makeApplication(argc, argv);
-      commandLine = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
-    } else {
-      makeApplication(probeArgc, probeArgv.data());
-      commandLine = sorori::parseCommandLine(arguments(probeArgc, probeArgv.data()), sorori::gameOptions());
-    }
-  }
-  understood(commandLine);
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
   sorori::BestRunTeller teller;
@@ -221,16 +187,14 @@ int main(int argc, char** argv) {
   // The player's own runs are kept as the best where there is a place for it.
   if (!replay && sorori::bestRunPath().empty()) teller.tell(sorori::NoPlaceForBestRun{});
   if (!displayNamed) noDisplay();
-  if (!app) {
-    makeApplication(argc, argv);
-    // Qt may still have taken an argument the game read as a value of its own
-    // (`--record -style`): what is left must still be the same command line.
-    const sorori::CommandLine left = sorori::parseCommandLine(arguments(argc, argv), sorori::gameOptions());
-    if (left.values != commandLine.values) {
-      understood(left);
-      refuse("the window system took arguments the game read as its own");
-    }
-  }
+  rt::qt::installFontSubstitutes();
+  rt::qt::prepareWindowSystem();
+  sorori::ToolkitArguments toolkit(argv[0], commandLine.toolkit);
+  const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+  QApplication app(toolkit.argc(), toolkit.argv());
+  qInstallMessageHandler(previous);
+  // An option of the window system that this one does not have (-display on Wayland).
+  if (const std::optional<std::string> left = toolkit.leftOver()) refuse(*left);
   rt::qt::tuneWindowSystemConnection();
   QApplication::setApplicationName(QString::fromUtf8(sorori::kProgramName.data(),
                                                      static_cast<qsizetype>(sorori::kProgramName.size())));
@@ -239,7 +203,7 @@ int main(int argc, char** argv) {
   // On Wayland the window's app_id; desktops match it with the launcher and its icon.
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(sorori::kAppId.data(), static_cast<qsizetype>(sorori::kAppId.size())));
-  std::optional<sorori::RecordingFile> recording = openRecording(commandLine);
+  std::optional<sorori::AtomicFile> recording = openRecording(commandLine);
   teller.windowSystemReady();
 
   rt::qt::QtHost host;
@@ -261,7 +225,10 @@ int main(int argc, char** argv) {
   if (!replay && !sorori::bestRunPath().empty()) {
     keeper.emplace(program,
                    sorori::BestRunKeeper::Options{sorori::bestRunPath(), std::string(sorori::kVersion),
-                                                  &sorori::Recorder::utcNow},
+                                                  &sorori::Recorder::utcNow,
+                                                  [&host](std::function<void()> task) {
+                                                    host.afterNextPaint(std::move(task));
+                                                  }},
                    [&teller](const sorori::BestRunOutcome& outcome) { teller.tell(outcome); });
   }
   std::optional<sorori::GhostRace> race;

@@ -9,7 +9,7 @@ Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
       options_(std::move(options)),
       report_(std::move(report)),
       lines_(runtime.now()),
-      file_(RecordingFile::open(options_.path, options_.force, openError_)) {
+      file_(AtomicFile::open(options_.path, options_.force, openError_)) {
   if (!file_) {
     failed_ = true;
     report_(openError_ + "; the game goes on without recording");
@@ -18,7 +18,7 @@ Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
   start();
 }
 
-Recorder::Recorder(rt::Runtime& runtime, RecordingFile file, Options options, Report report)
+Recorder::Recorder(rt::Runtime& runtime, AtomicFile file, Options options, Report report)
     : runtime_(runtime),
       options_(std::move(options)),
       report_(std::move(report)),

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/record/recording_file.h"
-#include "app/record/scenario_lines.h"
+#include "app/runs/atomic_file.h"
+#include "app/runs/run_format.h"
 #include "runtime/runtime.h"
 
 namespace sorori {
@@ -33,7 +33,7 @@ class Recorder : public rt::Observer {
   // gets the one line about a failure, if there is one.
   Recorder(rt::Runtime& runtime, Options options, Report report);
   // The same into `file`, opened already from `options.path` and `options.force`.
-  Recorder(rt::Runtime& runtime, RecordingFile file, Options options, Report report);
+  Recorder(rt::Runtime& runtime, AtomicFile file, Options options, Report report);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -60,7 +60,7 @@ class Recorder : public rt::Observer {
   Report report_;
   ScenarioLines lines_;
   std::string openError_;
-  std::optional<RecordingFile> file_;
+  std::optional<AtomicFile> file_;
   bool failed_ = false;
   bool finished_ = false;
 };

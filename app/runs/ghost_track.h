@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <variant>
+#include <utility>
 #include <vector>
 
-#include "app/runs/replay_script.h"
 #include "runtime/runtime.h"
 
 namespace sorori {
@@ -21,9 +19,10 @@ class GhostTrack {
     friend bool operator==(const Place&, const Place&) = default;
   };
 
-  // The first run of `script` that passes the S mark, played headless as the driver plays
-  // it; the error says why there is none.
-  static std::variant<GhostTrack, std::string> of(const ReplayScript& script);
+  GhostTrack() = default;
+  // The places of a run's pointer, in time order, the first at 0 on the S mark (as the
+  // run reader follows them: see checkRun).
+  explicit GhostTrack(std::vector<Place> places) : places_(std::move(places)) {}
 
   // Where the pointer was `t` ms after the S mark: on the S mark before it, where it
   // ended after its last input.

@@ -96,7 +96,7 @@ struct ReplayFile::Steps::State {
   std::istream in;
   scenario::Reader reader;
   std::string source;
-  std::int64_t t = 0;
+  Timeline time;
 };
 
 ReplayFile::Steps::Steps(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -112,12 +112,7 @@ std::variant<std::monostate, ReplayStep, std::string> ReplayFile::Steps::next() 
       if (f->line == 0) return f->describe();  // the file could not be read
       return state_->source + " has changed since it was checked: " + f->describe();
     }
-    const scenario::Command& c = std::get<scenario::Command>(next);
-    if (advancesTime(c)) {
-      state_->t += c.spanMs();
-    } else if (c.verb != scenario::Verb::Dump) {
-      return ReplayStep{state_->t, c};
-    }
+    if (auto step = state_->time.take(std::get<scenario::Command>(next))) return std::move(*step);
   }
 }
 
@@ -144,43 +139,39 @@ ReplayFile::~ReplayFile() {
 
 ReplayFile::Steps ReplayFile::steps() const { return Steps(std::make_unique<Steps::State>(fd_, bytes_, source_)); }
 
-std::variant<ReplayFile, std::string> ReplayFile::open(const std::string& path,
-                                                       const std::function<void()>& stillReading,
-                                                       std::chrono::milliseconds quiet) {
+std::variant<std::pair<ReplayFile, CheckedRun>, std::string> ReplayFile::openChecked(
+    const std::string& path, RunCheck keep, const std::function<void()>& stillReading,
+    std::chrono::milliseconds quiet) {
   const std::string source = scenario::shownName(path);
   std::string why;
   const int fd = openFileForReading(path.c_str(), why, StandardInput::NotOffered);
   if (fd < 0) return "cannot open " + source + ": " + why;
   // Owned from here on: closed with the file, or on a refusal.
   ReplayFile file(fd, source, 0, 0);
-
   const LateWord word(quiet, stillReading);
   FileBytes buf(fd, std::numeric_limits<std::int64_t>::max());
   std::istream in(&buf);
-  auto checked = checkReplay(in, source);
-  if (auto* fault = std::get_if<std::string>(&checked)) return std::move(*fault);
-  file.end_ = std::get<std::int64_t>(checked);
+  auto run = checkRun(in, source, keep);
+  if (auto* fault = std::get_if<scenario::Fault>(&run)) return fault->describe();
+  CheckedRun& checked = std::get<CheckedRun>(run);
+  file.end_ = checked.timeline.end;
   file.bytes_ = buf.read();
-  return file;
+  return std::pair{std::move(file), std::move(checked)};
 }
 
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path, const std::function<void()>& stillReading) {
-  auto opened = ReplayFile::open(path, stillReading);
+std::variant<ReplayFile, std::string> ReplayFile::open(const std::string& path,
+                                                       const std::function<void()>& stillReading,
+                                                       std::chrono::milliseconds quiet) {
+  auto opened = openChecked(path, {}, stillReading, quiet);
   if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
-  const ReplayFile& file = std::get<ReplayFile>(opened);
-  ReplayScript script;
-  script.end = file.end();
-  ReplayFile::Steps steps = file.steps();
-  for (;;) {
-    auto next = steps.next();
-    if (auto* step = std::get_if<ReplayStep>(&next)) {
-      script.steps.push_back(*step);
-    } else if (auto* why = std::get_if<std::string>(&next)) {
-      return std::move(*why);
-    } else {
-      return script;
-    }
-  }
+  return std::move(std::get<0>(opened).first);
+}
+
+std::variant<CheckedRun, std::string> checkRunFile(const std::string& path, RunCheck keep,
+                                                   const std::function<void()>& stillReading) {
+  auto opened = ReplayFile::openChecked(path, keep, stillReading, ReplayFile::kQuietCheck);
+  if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
+  return std::move(std::get<0>(opened).second);
 }
 
 }  // namespace sorori

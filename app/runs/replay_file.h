@@ -5,11 +5,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
-#include "app/runs/replay_script.h"
+#include "app/runs/run_reader.h"
 
 namespace sorori {
+
+// Opens the run file at `path` as ReplayFile::open does, checks it once on the driver
+// keeping what `keep` asks for, and closes it: the run, or the driver's line for the fault.
+std::variant<CheckedRun, std::string> checkRunFile(const std::string& path, RunCheck keep = {},
+                                                   const std::function<void()>& stillReading = {});
 
 // A scenario file to play into the window, read as a stream: it is checked line by line on
 // the headless driver before anything plays, then read again from its start as it plays.
@@ -62,17 +68,18 @@ class ReplayFile {
   const std::string& source() const { return source_; }
 
  private:
+  friend std::variant<CheckedRun, std::string> checkRunFile(const std::string& path, RunCheck keep,
+                                                            const std::function<void()>& stillReading);
   ReplayFile(int fd, std::string source, std::int64_t bytes, std::int64_t end);
+  // Opens and checks `path` as open() does, keeping what `keep` asks for.
+  static std::variant<std::pair<ReplayFile, CheckedRun>, std::string> openChecked(
+      const std::string& path, RunCheck keep, const std::function<void()>& stillReading,
+      std::chrono::milliseconds quiet);
 
   int fd_ = -1;
   std::string source_;
   std::int64_t bytes_ = 0;  // what the check read, from the start
   std::int64_t end_ = 0;
 };
-
-// Reads the scenario at `path` whole, checked as ReplayFile::open checks it (and saying so
-// through `stillReading` when that takes long).
-std::variant<ReplayScript, std::string> loadReplay(const std::string& path,
-                                                   const std::function<void()>& stillReading = {});
 
 }  // namespace sorori

@@ -6,12 +6,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "app/program.h"
-#include "app/record/scenario_lines.h"
+#include "app/runs/run_format.h"
 #include "app/screen_status.h"
 #include "app/web/page_runs.h"
 #include "runtime/web/js_canvas.h"
@@ -56,13 +57,13 @@ class WebGame {
     auto read = sorori::web::readRun(in_, "the run");
     if (auto* why = std::get_if<std::string>(&read)) return refused(*why);
     race_.reset();
-    watch_ = std::get<sorori::ReplayScript>(std::move(read));
+    watch_ = std::get<sorori::CheckedRun>(std::move(read)).timeline;
     return true;
   }
   bool raceNext() {
     auto read = sorori::web::readRun(in_, "the run");
     if (auto* why = std::get_if<std::string>(&read)) return refused(*why);
-    auto track = sorori::GhostTrack::of(std::get<sorori::ReplayScript>(read));
+    auto& track = std::get<sorori::CheckedRun>(read).ghost;
     if (auto* why = std::get_if<std::string>(&track)) return refused(*why);
     watch_.reset();
     race_.emplace(std::get<sorori::GhostTrack>(std::move(track)));
@@ -103,7 +104,8 @@ class WebGame {
   std::string told_;
   // After the program: they stop watching it before it goes.
   sorori::web::PageRuns runs_{{std::string(SORORI_VERSION) + " in a web page", &sorori::utcNow,
-                               [this] { return host_.playing(); }},
+                               [this] { return host_.playing(); },
+                               [this](std::function<void()> task) { host_.afterNextPaint(std::move(task)); }},
                               {[](const sorori::web::PageRuns::Run&) { sorori_js_run_ended(); },
                                [](const sorori::BestRun&) { sorori_js_best_changed(); }}};
   std::optional<sorori::web::PageRace> race_;

@@ -1,6 +1,5 @@
 #include "app/web/page_runs.h"
 
-#include <sstream>
 #include <utility>
 
 #include "frame/screen_flow.h"
@@ -9,66 +8,53 @@
 namespace sorori::web {
 
 PageRuns::PageRuns(Options options, Listener listener)
-    : options_(std::move(options)), listener_(std::move(listener)), startClick_(startClickLine()) {}
+    : options_(std::move(options)), listener_(std::move(listener)), course_(options_.scripted) {
+  if (options_.afterDrawn) {
+    // A task the host still holds once these runs are gone does nothing.
+    course_.ended = [this] {
+      options_.afterDrawn([alive = std::weak_ptr<PageRuns*>(self_)] {
+        if (auto runs = alive.lock()) (*runs)->settle();
+      });
+    };
+  }
+}
 
 PageRuns::~PageRuns() { unwatch(); }
 
-void PageRuns::watch(Program& program) {
-  unwatch();
-  program_ = &program;
-  program_->runtime().observe(*this);
-}
+void PageRuns::watch(Program& program) { course_.watch(program); }
 
 void PageRuns::unwatch() {
-  if (program_) program_->runtime().unobserve(*this);
-  program_ = nullptr;
-  lines_.reset();
-  run_.clear();
+  settle();
+  course_.unwatch();
 }
 
-void PageRuns::input(const rt::Input& input) {
-  if (lines_) run_ += lines_->lines(input);
-}
-
-void PageRuns::shown(const rt::Form& form, std::int64_t t) {
-  if (form.name() == kCourseScreen) {
-    // Every entry is a fresh course: the run is recorded from here, at times from here.
-    lines_.emplace(t);
-    run_.clear();
-    players_ = !(options_.scripted && options_.scripted());
-    return;
-  }
-  if (!lines_ || !program_) return;
-  lines_.reset();
-  Run run;
-  run.endedOn = form.name();
-  run.players = players_;
-  const std::string date = options_.now ? options_.now() : std::string();
-  run.text = ScenarioLines::header(options_.version, date, kTitleScreen) + startClick_ + run_;
-  std::optional<BestRun> best;
-  if (form.name() == kClearScreen) {
-    run.clearSeconds = program_->module1().ElapsedSeconds;
-    if (run.players) {
-      BestRun won{*run.clearSeconds, date, bestRunText(options_.version, *run.clearSeconds, date, run_)};
+void PageRuns::settle() {
+  for (CourseRuns::Ended& ended : course_.take()) {
+    Run run;
+    run.endedOn = ended.endedOn;
+    run.players = ended.players;
+    run.clearSeconds = ended.clearSeconds;
+    const std::string date = options_.now ? options_.now() : std::string();
+    run.text = recordedRunText(options_.version, date, ended.lines);
+    std::optional<BestRun> best;
+    if (run.clearSeconds && run.players) {
       // Kept only if it plays back to the same clear time from a fresh game, and only if
-      // faster than the one kept (a tie keeps the older).
-      if ((!best_ || won.seconds < best_->seconds) && replayedClearTime(won.text) == won.seconds) {
-        best = std::move(won);
-      }
+      // it beats the one kept.
+      auto won = wonRun(ended, options_.version, date);
+      if (auto* b = std::get_if<BestRun>(&won); b && (!best_ || beats(*b, *best_))) best = std::move(*b);
     }
+    runs_.push_back(std::move(run));
+    if (best) best_ = std::move(best);
+    if (listener_.runEnded) listener_.runEnded(runs_.back());
+    if (best && listener_.bestChanged) listener_.bestChanged(*best_);
   }
-  run_.clear();
-  runs_.push_back(std::move(run));
-  if (best) best_ = std::move(best);
-  if (listener_.runEnded) listener_.runEnded(runs_.back());
-  if (best && listener_.bestChanged) listener_.bestChanged(*best_);
 }
 
 std::optional<std::string> PageRuns::restoreBest(std::string text) {
   auto read = bestRunOfText(std::move(text));
   if (auto* bad = std::get_if<UnusableBestRun>(&read)) return bad->why;
   BestRun& run = std::get<BestRun>(read);
-  if (!best_ || run.seconds < best_->seconds) best_ = std::move(run);
+  if (!best_ || beats(run, *best_)) best_ = std::move(run);
   return std::nullopt;
 }
 
@@ -103,9 +89,10 @@ void PageRace::tick(const rt::Control&, std::int64_t) {
 
 void PageRace::shown(const rt::Form& form, std::int64_t) { race_.shown(form); }
 
-std::variant<ReplayScript, std::string> readRun(std::string_view text, const std::string& source) {
-  std::istringstream in{std::string(text)};
-  return readReplay(in, source);
+std::variant<CheckedRun, std::string> readRun(std::string_view text, const std::string& source) {
+  auto run = checkRun(text, source, {.timeline = true, .ghost = true});
+  if (auto* fault = std::get_if<scenario::Fault>(&run)) return fault->describe();
+  return std::get<CheckedRun>(std::move(run));
 }
 
 std::vector<rt::web::WebHost::ScriptedInput> scriptedInputs(const ReplayScript& script) {

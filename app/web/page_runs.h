@@ -2,17 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "app/best/best_run_text.h"
 #include "app/program.h"
-#include "app/record/scenario_lines.h"
+#include "app/runs/best_policy.h"
 #include "app/runs/ghost_track.h"
-#include "app/runs/replay_script.h"
+#include "app/runs/run_reader.h"
 #include "runtime/runtime.h"
 #include "runtime/web/web_host.h"
 
@@ -28,14 +28,18 @@ namespace sorori::web {
 //   click 4920 3960  # ＳＴＡＲＴ on the title: a fresh course
 //   wait 120 / move 360 6000 / ...
 //
-// The fastest of the player's won runs is the best, kept in the desktop's best-run form
-// (a tie keeps the older); a run a scenario played is not the player's and never is.
-class PageRuns : public rt::Observer {
+// The best of the player's won runs is the best, by the desktop's rule (beats()) and in
+// its best-run form; a run a scenario played is not the player's and never is. A run is
+// only noted as it ends; it is kept, and the page told, once its end screen is drawn.
+class PageRuns {
  public:
   struct Options {
     std::string version;                       // of the game, for the opening lines
     std::function<std::string()> now;          // UTC, ISO 8601
     std::function<bool()> scripted;            // a scenario plays the game's input now
+    // Runs a task once the host has drawn what is on view (HostCore::afterNextPaint);
+    // without it, settle() is the owner's to call.
+    std::function<void(std::function<void()>)> afterDrawn;
   };
   struct Run {
     std::string text;                          // the run file
@@ -50,7 +54,7 @@ class PageRuns : public rt::Observer {
   };
 
   PageRuns(Options options, Listener listener);
-  ~PageRuns() override;
+  ~PageRuns();
   PageRuns(const PageRuns&) = delete;
   PageRuns& operator=(const PageRuns&) = delete;
 
@@ -64,19 +68,16 @@ class PageRuns : public rt::Observer {
   // the clear time it names; otherwise why not, and the best stays as it is.
   std::optional<std::string> restoreBest(std::string text);
 
-  void input(const rt::Input& input) override;
-  void shown(const rt::Form& form, std::int64_t t) override;
+  // Takes in the runs that ended since the last time: each kept, the best by the rule.
+  void settle();
 
  private:
   Options options_;
   Listener listener_;
-  Program* program_ = nullptr;
-  std::optional<ScenarioLines> lines_;  // while a fresh course is on view
-  std::string run_;
-  bool players_ = true;
+  CourseRuns course_;
   std::vector<Run> runs_;
   std::optional<BestRun> best_;
-  std::string startClick_;
+  std::shared_ptr<PageRuns*> self_ = std::make_shared<PageRuns*>(this);
 };
 
 // A run raced as a ghost in the page: on the course, where the raced run's pointer was at
@@ -104,9 +105,9 @@ class PageRace : public rt::Observer {
   Program* program_ = nullptr;
 };
 
-// A run file read for the page: its timeline, tried on the headless driver first (the
-// error is the driver's line for it).
-std::variant<ReplayScript, std::string> readRun(std::string_view text, const std::string& source);
+// A run file read for the page, checked once on the headless driver: its timeline and its
+// ghost's track (the error is the driver's line for it).
+std::variant<CheckedRun, std::string> readRun(std::string_view text, const std::string& source);
 
 // The timeline as the web host's scripted inputs.
 std::vector<rt::web::WebHost::ScriptedInput> scriptedInputs(const ReplayScript& script);

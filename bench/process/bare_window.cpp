@@ -27,7 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 #include <charconv>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "frame/screen_flow.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   CLI::App cli("Writes the rectangles that move at the course's peak, tick by tick over a whole cycle of the\n"

@@ -17,7 +17,7 @@
 // revolving crosses (the peak figures). The bare windows rest until a click and then move
 // their rectangles every 16 ms.
 // CLI11 before Xlib: Xlib's macro Success would rename CLI11's exit code of the same name.
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -690,40 +690,43 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
     out << " |\n";
   }
 
-  // The budgets, as ratios of medians in this run.
+  // The budgets, each a ratio: of the game's median to a bare window's median in this run, or
+  // of the game's own period and of the wall time, which a slower machine that keeps up keeps
+  // as well. No budget is a time of its own, which a slower machine with the same code would
+  // miss; the driver's cross cycle, measured by no bare window, is a figure only.
   const double peakMainWake = med(g, "wakemain_peak");
+  const auto ratioBudget = [&](const std::string& what, const char* key, double factor, const Subject& floor,
+                               const char* floorName, int digits, const std::string& unit) {
+    const double game = med(g, key), base = med(floor, key);
+    const int factorDigits = factor == std::floor(factor) ? 0 : factor * 10 == std::floor(factor * 10) ? 1 : 2;
+    return Budget{what + " ≤ " + fmt(factor, factorDigits) + " × " + floorName,
+                  fmt(factor * base, digits) + " " + unit, game <= factor * base,
+                  fmt(game, digits) + " " + unit + " = " + fmt(game / base, 2) + " × " + floorName};
+  };
+  constexpr double kPeriodMs = 16;  // the game's timer period, the frame its paints keep
   std::vector<Budget> budgets = {
-      {"CPU at peak ≤ 1.25 × (b)", fmt(1.25 * med(b, "cpu_peak"), 2) + " %",
-       med(g, "cpu_peak") <= 1.25 * med(b, "cpu_peak"),
-       fmt(med(g, "cpu_peak"), 2) + " % = " + fmt(med(g, "cpu_peak") / med(b, "cpu_peak"), 2) + " × (b)"},
-      {"CPU at peak ≤ 2 × (a)", fmt(2 * med(a, "cpu_peak"), 2) + " %", med(g, "cpu_peak") <= 2 * med(a, "cpu_peak"),
-       fmt(med(g, "cpu_peak"), 2) + " % = " + fmt(med(g, "cpu_peak") / med(a, "cpu_peak"), 2) + " × (a)"},
-      {"CPU at rest ≤ 1.2 × (a)", fmt(1.2 * med(a, "cpu_rest"), 2) + " %", med(g, "cpu_rest") <= 1.2 * med(a, "cpu_rest"),
-       fmt(med(g, "cpu_rest"), 2) + " % = " + fmt(med(g, "cpu_rest") / med(a, "cpu_rest"), 2) + " × (a)"},
-      {"Event-loop wake-ups at peak: one per timer phase per period (crosses 62.5/s + clock 1/s)", "63.5 /s",
-       peakMainWake <= 63.5 * 1.03, fmt(peakMainWake, 1) + " /s"},
+      ratioBudget("CPU at peak", "cpu_peak", 1.25, b, "(b)", 2, "%"),
+      ratioBudget("CPU at peak", "cpu_peak", 2, a, "(a)", 2, "%"),
+      ratioBudget("CPU at rest", "cpu_rest", 1.2, a, "(a)", 2, "%"),
+      {"Event-loop wake-ups at peak ≤ 1.03 × one per timer phase per period (crosses 62.5/s + clock 1/s)",
+       fmt(63.5 * 1.03, 1) + " /s", peakMainWake <= 63.5 * 1.03,
+       fmt(peakMainWake, 1) + " /s = " + fmt(peakMainWake / 63.5, 3) + " × the timer phases"},
       {"At most one paint per frame at peak", "0 in 10 s", med(g, "two_in_frame") == 0,
        fmt(med(g, "two_in_frame"), 0) + " in 10 s"},
-      {"Peak RSS ≤ 1.2 × (a)", fmt(1.2 * med(a, "rss"), 1) + " MiB", med(g, "rss") <= 1.2 * med(a, "rss"),
-       fmt(med(g, "rss"), 1) + " MiB = " + fmt(med(g, "rss") / med(a, "rss"), 2) + " × (a)"},
-      {"Peak RSS ≤ 1.1 × (c)", fmt(1.1 * med(c, "rss"), 1) + " MiB", med(g, "rss") <= 1.1 * med(c, "rss"),
-       fmt(med(g, "rss"), 1) + " MiB = " + fmt(med(g, "rss") / med(c, "rss"), 2) + " × (c), " +
-           fmt(med(g, "rss") / med(a, "rss"), 2) + " × (a)"},
-      {"First frame ≤ 1.25 × (a)", fmt(1.25 * med(a, "first_frame"), 1) + " ms",
-       med(g, "first_frame") <= 1.25 * med(a, "first_frame"),
-       fmt(med(g, "first_frame"), 1) + " ms = " + fmt(med(g, "first_frame") / med(a, "first_frame"), 2) + " × (a)"},
-      {"First frame ≤ 1.1 × (c)", fmt(1.1 * med(c, "first_frame"), 1) + " ms",
-       med(g, "first_frame") <= 1.1 * med(c, "first_frame"),
-       fmt(med(g, "first_frame"), 1) + " ms = " + fmt(med(g, "first_frame") / med(c, "first_frame"), 2) + " × (c), " +
-           fmt(med(g, "first_frame") / med(a, "first_frame"), 2) + " × (a)"},
-      {"Touch to game-over frame p99 ≤ 16 ms", "16 ms", med(g, "touch_p99") <= 16, fmt(med(g, "touch_p99"), 2) + " ms"},
-      {"Pacing mean within 0.2 ms of 16 ms", "15.8–16.2 ms", std::abs(med(g, "pace_mean") - 16) <= 0.2,
-       fmt(med(g, "pace_mean"), 2) + " ms"},
-      {"Pacing p99 ≤ 18 ms", "18 ms", med(g, "pace_p99") <= 18, fmt(med(g, "pace_p99"), 2) + " ms"},
-      {"Clock within 50 ms of wall time after 60 s", "±50 ms", std::abs(med(g, "clock")) <= 50,
-       fmt(med(g, "clock"), 0) + " ms"},
-      {"Driver: a 7920-tick cross cycle with everything moving ≤ 5 ms", "5 ms", med(g, "driver_cycle") <= 5,
-       fmt(med(g, "driver_cycle"), 2) + " ms"},
+      ratioBudget("Peak RSS", "rss", 1.2, a, "(a)", 1, "MiB"),
+      ratioBudget("Peak RSS", "rss", 1.1, c, "(c)", 1, "MiB"),
+      ratioBudget("First frame", "first_frame", 1.25, a, "(a)", 1, "ms"),
+      ratioBudget("First frame", "first_frame", 1.1, c, "(c)", 1, "ms"),
+      // The game-over screen drawn whole, text and all, against (c) repainting its whole
+      // window with its texts: the screen change is allowed as much again.
+      ratioBudget("Touch to game-over frame p99", "touch_p99", 2, c, "(c)", 2, "ms"),
+      {"Pacing mean within 1.25 % of the 16 ms period",
+       fmt(kPeriodMs * 0.9875, 2) + "–" + fmt(kPeriodMs * 1.0125, 2) + " ms",
+       std::abs(med(g, "pace_mean") / kPeriodMs - 1) <= 0.0125,
+       fmt(med(g, "pace_mean"), 2) + " ms = " + fmt(med(g, "pace_mean") / kPeriodMs, 4) + " × the period"},
+      ratioBudget("Pacing p99", "pace_p99", 1.1, b, "(b)", 2, "ms"),
+      {"Clock within 0.083 % of the wall time over 60 s", "±50 ms", std::abs(med(g, "clock")) <= 60000.0 / 1200,
+       fmt(med(g, "clock"), 0) + " ms = " + fmt(100 * med(g, "clock") / 60000, 3) + " %"},
   };
   out << "\n## Budgets\n\n| budget | limit in this run | the game | holds |\n|---|---|---|---|\n";
   int failing = 0;
@@ -755,7 +758,9 @@ void writeReport(const Options& o, const std::vector<Subject>& subjects, const s
          "frame of the crosses, and wakes only for its ticks.\n"
       << "- The other threads of a Qt program on xcb (the X event reader) wake for the X server's replies; "
          "they are counted in \"all threads\" for every program alike.\n"
-      << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n";
+      << "- The paint cost is the drawing alone, without the X server's copy to the screen.\n"
+      << "- The driver's cross cycle is the CPU time of the headless driver alone, which no bare window "
+         "measures: a figure to follow from run to run on one machine, not a budget.\n";
   // Mappings where the game holds more resident memory than a bare window, the largest first.
   for (const Subject* floor : {&a, &c}) {
     std::vector<std::pair<long, std::string>> more;
@@ -831,7 +836,7 @@ int main(int argc, char** argv) {
   };
   if (const auto stop = sorori::cli::parse(cli, argc, argv, refuse)) return *stop;
   if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
-    std::fprintf(stderr, "sorori-procbench: unknown option %s\n", extra.front().c_str());
+    std::fprintf(stderr, "sorori-procbench: %s\n", sorori::cli::unknownArgument(extra.front()).c_str());
     return 2;
   }
   if (o.game.empty() || o.bareBlock.empty() || o.bareMotion.empty() || o.bareTitle.empty() || o.paths.empty() ||

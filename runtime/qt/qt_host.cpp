@@ -591,6 +591,8 @@ void QtHost::painted(const QRegion& region) {
   requested_ -= region;
   std::erase_if(damage_, [&](const QRect& r) { return QRegion(r).subtracted(region).isEmpty(); });
   if (damage_.empty()) frameTimer_.stop();
+  // Once this paint is on the screen, after the window system has taken it.
+  if (damage_.empty() && awaitsDrawing()) QTimer::singleShot(0, window_.get(), [this] { drawn(); });
 }
 
 }  // namespace rt::qt

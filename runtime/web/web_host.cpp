@@ -172,6 +172,7 @@ void WebHost::paint() {
     for (const DeviceRect& r : damage_) paintForm(canvas_, *f, grid_, r);
   }
   damage_.clear();
+  drawn();
 }
 
 // ---------------------------------------------------------------- Host

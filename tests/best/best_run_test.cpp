@@ -18,6 +18,7 @@
 #include "frame/screen_flow.h"
 #include "script/reader.h"
 #include "script/scenario.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/summary/run_summary.h"
 
 namespace sorori {
@@ -75,6 +76,7 @@ class BestRunTest : public ::testing::Test {
         scenario::carryOut(program.runtime(), c);
       }
     }
+    keeper.settle();
     return said;
   }
   BestRun kept() const {
@@ -136,6 +138,28 @@ TEST_F(BestRunTest, OnlyAFasterWinReplacesTheBest) {
   }
 }
 
+TEST_F(BestRunTest, WithinTheSameSecondTheShorterRunIsTheBest) {
+  // The stored winning run clears in 9.168 s, on the clock 9 s; with a rest of 800 ms it
+  // clears in 9.968 s, on the clock 9 s as well.
+  struct Row {
+    const char* what;
+    std::string script;
+    const char* keptSetAt;
+  };
+  const Row rows[] = {
+      {"first win, 0.8 s slower", slowerWin(800), "2026-12-19T00:00:10Z"},
+      {"0.8 s faster, the same second", winningRun(), "2026-12-19T00:00:11Z"},
+      {"0.5 s slower, the same second", slowerWin(500), "2026-12-19T00:00:11Z"},
+      {"the same run again: a tie keeps the older", winningRun(), "2026-12-19T00:00:11Z"},
+  };
+  for (const Row& r : rows) {
+    play(r.script);
+    const BestRun best = kept();
+    EXPECT_EQ(best.seconds, 9) << r.what;
+    EXPECT_EQ(best.setAt, r.keptSetAt) << r.what;
+  }
+}
+
 TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
   struct Row {
     const char* what;
@@ -164,10 +188,27 @@ TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
   }
 }
 
+// A disk that fills up while the new best is written (the file size limit stands in for
+// it): the kept best stays whole, and nothing is left beside it.
+TEST_F(BestRunTest, AWriteThatFailsLeavesTheKeptBestAsItWas) {
+  play(slowerWin(2000));
+  const std::string before = fileText(path);
+  ASSERT_FALSE(before.empty());
+  std::vector<std::string> said;
+  {
+    const test::FileSizeLimit full(400);
+    said = play(winningRun());
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "cannot write the best run beside \"" + path.string() + "\": File too large");
+  EXPECT_EQ(fileText(path), before);
+  EXPECT_EQ(folder(), (std::vector<fs::path>{"best.scn", "best.scn.lock"}));
+}
+
 TEST_F(BestRunTest, GamesFinishingAtOnceLeaveTheFastestWhole) {
   // Won runs of 9 to 16 s, kept by eight games at once in a shuffled order.
   std::vector<BestRun> runs;
-  for (int s = 9; s <= 16; ++s) runs.push_back({s, "t" + std::to_string(s), bestRunText("9.9", s, "t", "")});
+  for (int s = 9; s <= 16; ++s) runs.push_back({s, 0, "t" + std::to_string(s), bestRunText("9.9", s, "t", "")});
   std::shuffle(runs.begin(), runs.end(), std::mt19937(7));
   // Their texts need not play: keepIfFaster compares what is kept, which must play, so the
   // fastest is the stored winning run itself and the others claim slower times.

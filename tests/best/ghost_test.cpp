@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -12,9 +11,8 @@
 
 #include "app/ghost/ghost_race.h"
 #include "app/program.h"
-#include "app/runs/replay_script.h"
+#include "app/runs/run_reader.h"
 #include "frame/screen_flow.h"
-#include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "script/reader.h"
 
@@ -28,8 +26,15 @@ void send(QWidget& w, QEvent::Type type, QPointF pos) {
   QCoreApplication::sendEvent(&w, &e);
 }
 
-ReplayScript winningRun() {
+std::string winningRunText() {
   std::ifstream in(std::string(SORORI_SCENARIOS) + "/solver/winning_run.scn");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ReplayScript winningRun() {
+  std::istringstream in(winningRunText());
   auto read = scenario::readScript(in, "winning_run.scn");
   return timeline(std::get<std::vector<scenario::Command>>(read));
 }
@@ -52,7 +57,9 @@ class Ghost : public ::testing::Test {
 
 TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
   const ReplayScript run = winningRun();
-  auto track = GhostTrack::of(run);
+  auto checked = checkRun(std::string_view(winningRunText()), "the run", {.ghost = true});
+  ASSERT_TRUE(std::holds_alternative<CheckedRun>(checked));
+  auto& track = std::get<CheckedRun>(checked).ghost;
   ASSERT_TRUE(std::holds_alternative<GhostTrack>(track)) << std::get<std::string>(track);
   GhostRace race(host, program, std::get<GhostTrack>(std::move(track)));
   QWidget& w = host.window();
@@ -105,11 +112,3 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
 
 }  // namespace
 }  // namespace sorori
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  rt::qt::installFontSubstitutes();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -16,7 +16,7 @@ for opt in --help --version "-platform offscreen --help" "-qwindowtitle x --vers
   [[ $rc == 0 ]] || fail "$opt: exit status $rc, want 0 ($err)"
   [[ -z $err ]] || fail "$opt: stderr: $err"
   case $opt in
-    *--help) [[ $out == "Usage: sorori-maze "* && $out == *--version* ]] || fail "$opt: $out" ;;
+    *--help) [[ $out == "usage: sorori-maze "* && $out == *--version* ]] || fail "$opt: $out" ;;
     *--version) [[ $out =~ ^sorori-maze\ [0-9]+\.[0-9]+\.[0-9]+$'\n'Copyright ]] || fail "$opt: $out" ;;
   esac
 done
@@ -33,7 +33,7 @@ page="$(dirname "${BASH_SOURCE[0]}")/../../desktop/sorori-maze.6.in"
 options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -E '^\.B[IR]? ' | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g' | sort -u)
 [[ -n $options ]] || fail "no options found in $page"
 for option in $options; do
-  [[ $help == *"  $option"* ]] || fail "the manual page names $option, --help does not"
+  [[ $help == *"  $option"* || $help == *", $option"* ]] || fail "the manual page names $option, --help does not"
 done
 echo "--help names every option of the manual page: $(echo $options)"
 
@@ -53,12 +53,16 @@ refused 'unknown option "--fullscreen"' "${nodisplay[@]}" "$game" --fullscreen
 refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --fullscreen
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
 refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
-refused "'--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
-# What the toolkit takes is not the game's, even where the game first read it as a value.
-refused "option '--record' needs a FILE" env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+refused "option '--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
+# What the toolkit takes is not the game's, even where the game would read it as a value.
+refused "option '--record' needs a value" env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
   timeout 20 "$game" --record -reverse
-# With no display at all, the toolkit still takes its own options first (offscreen), so what
-# is left is refused for what it is, and a command line without fault finds no display.
+# What the toolkit was given and did not take (X11's -display on the offscreen platform) is
+# refused in the same words.
+refused 'unknown option "-display"' env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+  timeout 20 "$game" -display :0
+# With no display at all, the toolkit's options are still set apart first, so what is left is
+# refused for what it is, and a command line without fault finds no display.
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -qwindowtitle x -fullscreen
 err=$("${nodisplay[@]}" "$game" -qwindowtitle x 2>&1 >/dev/null)
 rc=$?
@@ -94,3 +98,23 @@ gpid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'ソロリメイズ' 2>/dev/null | head -n1)
 [[ -n $wid ]] || fail "-display $good: no window there ($(cat "$work/game.err"))"
 echo "-platform and -display reach the toolkit: ok"
+
+# Every option of the window system the game sets apart for the toolkit is one the toolkit
+# (xcb, on the private X server) takes: the game plays (a replayed close ends it) and
+# refuses none of them as left over.
+printf 'wait 40\nmove 4920 3960\nwait 16\nclose\n' >"$work/close.scn"
+toolkit_rows=(
+  "-platform xcb" "-platformpluginpath /nonexistent" "-platformtheme none" "-plugin none"
+  "-qwindowgeometry 400x300" "-qwindowicon none" "-qwindowtitle x" "-session none" "-reverse"
+  "-testability" "-qmljsdebugger=port:0" "-qmljsdebugger port:0" "-style fusion" "-style=fusion"
+  "-stylesheet /dev/null" "-stylesheet=/dev/null" "-widgetcount" "-qdevel" "-qdebug"
+  "-display $good" "-geometry 400x300" "-title x" "-icon none" "-name sorori" "-visual 0x21"
+  "-nograb" "-dograb" "--reverse" "--platform xcb" "--style=fusion"
+)
+for row in "${toolkit_rows[@]}"; do
+  read -r -a toolkit_args <<<"$row"
+  err=$(timeout 20 "$game" "${toolkit_args[@]}" --replay "$work/close.scn" 2>&1 >/dev/null)
+  rc=$?
+  [[ $rc == 0 ]] || fail "$row: status $rc, want 0 (the toolkit takes it): $err"
+done
+echo "the toolkit takes every option set apart for it: ${#toolkit_rows[@]} rows"

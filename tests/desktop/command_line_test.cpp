@@ -15,13 +15,12 @@ using Action = CommandLine::Action;
 
 struct Case {
   std::vector<std::string> args;
-  bool foreign;  // some argument is not the game's: the toolkit must take its own first
+  std::vector<std::string> toolkit;  // the window system's options, set apart for the toolkit
   Action action;
   std::string error;  // expected part of the refusal
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << (c.foreign ? "foreign:" : "the game's:");
   for (const std::string& a : c.args) *os << " " << a;
 }
 
@@ -30,49 +29,66 @@ class ParseCase : public ::testing::TestWithParam<Case> {};
 TEST_P(ParseCase, GameOptions) {
   const Case& c = GetParam();
   const CommandLine cl = parseCommandLine(c.args, gameOptions());
-  EXPECT_EQ(cl.action, c.action);
-  EXPECT_EQ(cl.foreign, c.foreign);
+  EXPECT_EQ(cl.action, c.action) << cl.error;
   if (c.action == Action::Refuse) {
     EXPECT_NE(cl.error.find(c.error), std::string::npos) << cl.error;
     EXPECT_EQ(cl.error.find('\n'), std::string::npos) << "one line: " << cl.error;
+  } else {
+    EXPECT_EQ(cl.toolkit, c.toolkit);
   }
 }
 
-// Before the toolkit has taken its options, a command line with an argument that is not the
-// game's is only known to be foreign; the game reads it again once the toolkit has taken its
-// own (tests/desktop/command_line.sh plays that through the real toolkit).
+// The command line is read once, before the toolkit is made: the window system's options are
+// set apart as the toolkit takes them (anywhere, each with its value), and the rest is the
+// game's (tests/desktop/command_line.sh plays that through the real toolkit).
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ParseCase,
     ::testing::Values(
         // Nothing: play.
-        Case{{}, false, Action::Play, ""},
-        Case{{"--help"}, false, Action::Help, ""}, Case{{"--version"}, false, Action::Version, ""},
+        Case{{}, {}, Action::Play, ""},
+        Case{{"--help"}, {}, Action::Help, ""}, Case{{"-h"}, {}, Action::Help, ""},
+        Case{{"--version"}, {}, Action::Version, ""},
         // Help wins over the version and over any mistake on the same line.
-        Case{{"--version", "--help"}, false, Action::Help, ""},
-        Case{{"--bogus", "--version"}, true, Action::Version, ""},
-        Case{{"stray", "--help"}, true, Action::Help, ""},
-        // The window system's options are foreign, so that its value that looks like ours
-        // is left for the toolkit to take.
-        Case{{"-platform", "offscreen", "--version"}, true, Action::Version, ""},
-        Case{{"-qwindowtitle", "--help"}, true, Action::Help, ""},
-        Case{{"--platform", "--help"}, true, Action::Help, ""},
-        Case{{"-platform=offscreen", "--help"}, true, Action::Help, ""},
-        Case{{"-reverse", "--version"}, true, Action::Version, ""},
-        Case{{"-unknown-to-us", "stray"}, true, Action::Refuse, "unknown option \"-unknown-to-us\""},
-        // Whatever is left after the toolkit and is not ours is refused.
-        Case{{"--fullscreen"}, true, Action::Refuse, "unknown option \"--fullscreen\""},
-        Case{{"-platform", "offscreen"}, true, Action::Refuse, "unknown option \"-platform\""},
-        Case{{"level2"}, true, Action::Refuse, "unexpected argument \"level2\""},
-        Case{{"-"}, true, Action::Refuse, "unexpected argument \"-\""},
-        Case{{"--"}, true, Action::Refuse, "\"--\""},
-        Case{{"--help=yes", "--bogus"}, true, Action::Refuse, "'--help' takes no value"},
-        Case{{"--version=1"}, false, Action::Refuse, "'--version' takes no value"},
+        Case{{"--version", "--help"}, {}, Action::Help, ""},
+        Case{{"--bogus", "--version"}, {}, Action::Version, ""},
+        Case{{"stray", "--help"}, {}, Action::Help, ""},
+        Case{{"--help", "--record"}, {}, Action::Help, ""},
+        // The window system's options go to the toolkit with their values, in one dash or
+        // two, whatever their values look like.
+        Case{{"-platform", "offscreen", "--version"}, {"-platform", "offscreen"}, Action::Version, ""},
+        Case{{"-platform", "offscreen"}, {"-platform", "offscreen"}, Action::Play, ""},
+        Case{{"-qwindowtitle", "--help"}, {"-qwindowtitle", "--help"}, Action::Play, ""},
+        Case{{"--platform", "--help"}, {"--platform", "--help"}, Action::Play, ""},
+        Case{{"-reverse", "--version"}, {"-reverse"}, Action::Version, ""},
+        Case{{"--style=fusion", "--record", "a.scn", "-stylesheet", "s.qss"},
+             {"--style=fusion", "-stylesheet", "s.qss"},
+             Action::Play,
+             ""},
+        Case{{"-display", ":1", "--replay", "r.scn", "-reverse"}, {"-display", ":1", "-reverse"}, Action::Play, ""},
+        // ...taken wherever they stand, as the toolkit takes them: here the value the game
+        // would have read as its own.
+        Case{{"--record", "-style", "fusion"}, {}, Action::Refuse, "option '--record' needs a value"},
+        // The toolkit takes no joined value where it takes none (-platform=x is nobody's).
+        Case{{"-platform=offscreen", "--help"}, {}, Action::Help, ""},
+        Case{{"-platform=offscreen"}, {}, Action::Refuse, "unknown option \"-platform=offscreen\""},
+        // Whatever is not the toolkit's and not the game's is refused.
+        Case{{"-unknown-to-us", "stray"}, {}, Action::Refuse, "unknown option \"-unknown-to-us\""},
+        Case{{"--fullscreen"}, {}, Action::Refuse, "unknown option \"--fullscreen\""},
+        Case{{"-platform", "offscreen", "-fullscreen"}, {}, Action::Refuse, "unknown option \"-fullscreen\""},
+        Case{{"level2"}, {}, Action::Refuse, "unexpected argument \"level2\""},
+        Case{{"-"}, {}, Action::Refuse, "unexpected argument \"-\""},
+        Case{{"--"}, {}, Action::Refuse, "unknown option \"--\""},
+        Case{{"--help=yes", "--bogus"}, {}, Action::Refuse, "option '--help' takes no value"},
+        Case{{"--version=1"}, {}, Action::Refuse, "option '--version' takes no value"},
+        Case{{"--force=1", "--record", "a.scn"}, {}, Action::Refuse, "option '--force' takes no value"},
+        Case{{"--best", "--best"}, {}, Action::Refuse, "option '--best' given twice"},
+        Case{{"--force"}, {}, Action::Refuse, "option '--force' is only for --record"},
         // A value is taken whatever it looks like: "--record -x" records to "-x".
-        Case{{"--record", "-x"}, false, Action::Play, ""},
-        Case{{"--record", "--help"}, false, Action::Play, ""},
+        Case{{"--record", "-x"}, {}, Action::Play, ""},
+        Case{{"--record", "--help"}, {}, Action::Play, ""},
         // The first mistake is the one named.
-        Case{{"--one", "--two"}, true, Action::Refuse, "\"--one\""},
-        Case{{"stray", "--one"}, true, Action::Refuse, "unexpected argument \"stray\""}));
+        Case{{"--one", "--two"}, {}, Action::Refuse, "\"--one\""},
+        Case{{"stray", "--one"}, {}, Action::Refuse, "unexpected argument \"stray\""}));
 
 // A table with an option that takes a value, as options are added to the game.
 constexpr GameOption kWithValue[] = {
@@ -86,7 +102,7 @@ TEST(CommandLine, OptionValuesInBothSpellings) {
   const std::vector<std::string> args{"--load", "a b.txt", "--quiet"};
   const CommandLine cl = parseCommandLine(args, kWithValue);
   EXPECT_EQ(cl.action, Action::Play);
-  EXPECT_FALSE(cl.foreign);
+  EXPECT_TRUE(cl.toolkit.empty());
   ASSERT_TRUE(cl.has("load"));
   EXPECT_EQ(cl.values.at("load"), "a b.txt");
   EXPECT_TRUE(cl.has("quiet"));
@@ -104,7 +120,7 @@ TEST(CommandLine, OptionValuesInBothSpellings) {
 
 TEST(CommandLine, OptionValueErrors) {
   const std::vector<std::vector<std::string>> bad{{"--load"}, {"--load", "a", "--load", "b"}};
-  const std::vector<std::string> why{"'--load' needs a FILE", "'--load' given twice"};
+  const std::vector<std::string> why{"option '--load' needs a value", "option '--load' given twice"};
   for (std::size_t i = 0; i < bad.size(); ++i) {
     const CommandLine cl = parseCommandLine(bad[i], kWithValue);
     EXPECT_EQ(cl.action, Action::Refuse);
@@ -113,8 +129,8 @@ TEST(CommandLine, OptionValueErrors) {
 }
 
 TEST(CommandLine, UsageListsEveryOptionOfTheTable) {
-  const std::string text = usageText("sorori-maze", kWithValue);
-  EXPECT_EQ(text.rfind("Usage: sorori-maze ", 0), 0u) << text;
+  const std::string text = usageText(kWithValue);
+  EXPECT_EQ(text.rfind("usage: sorori-maze ", 0), 0u) << text;
   for (const GameOption& o : kWithValue) {
     EXPECT_NE(text.find("--" + std::string(o.name)), std::string::npos) << o.name;
     EXPECT_NE(text.find(std::string(o.help)), std::string::npos) << o.help;
@@ -160,11 +176,23 @@ TEST(CommandLine, RefusedArgumentsAreShownSafely) {
   }
 }
 
-TEST(CommandLine, NamesPlatform) {
-  const std::vector<std::vector<std::string>> yes{{"-platform", "offscreen"}, {"--display=:1"}, {"-display", ":0"}};
-  const std::vector<std::vector<std::string>> no{{}, {"--help"}, {"platform"}, {"-platformtheme", "x"}};
-  for (const auto& a : yes) EXPECT_TRUE(namesPlatform(a)) << a[0];
-  for (const auto& a : no) EXPECT_FALSE(namesPlatform(a)) << (a.empty() ? "" : a[0]);
+TEST(CommandLine, NamesDisplay) {
+  const std::vector<std::vector<std::string>> yes{{"-platform", "offscreen"}, {"--display", ":1"}, {"-display", ":0"}};
+  const std::vector<std::vector<std::string>> no{{}, {"--help"}, {"--record", "platform"}, {"-platformtheme", "x"}};
+  for (const auto& a : yes) EXPECT_TRUE(parseCommandLine(a, gameOptions()).namesDisplay()) << a[0];
+  for (const auto& a : no) EXPECT_FALSE(parseCommandLine(a, gameOptions()).namesDisplay()) << (a.empty() ? "" : a[0]);
+}
+
+// What the toolkit was given and left is refused in the same words (-display on Wayland).
+TEST(CommandLine, WhatTheToolkitLeavesIsRefused) {
+  ToolkitArguments given("sorori-maze", {"-display", ":0"});
+  ASSERT_EQ(given.argc(), 3);
+  EXPECT_EQ(given.argv()[3], nullptr);
+  EXPECT_EQ(given.leftOver(), "unknown option \"-display\"");
+  // The toolkit takes an option by moving what follows over it and counting one less.
+  given.argv()[1] = given.argv()[3];
+  given.argc() = 1;
+  EXPECT_EQ(given.leftOver(), std::nullopt);
 }
 
 }  // namespace

@@ -8,33 +8,9 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 game=$1
 appid=$2
-for t in weston weston-screenshooter convert; do
-  command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
-done
-[[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ||
-   -n $(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' 2>/dev/null | head -n1) ]] ||
-  { echo "skipped: Qt's wayland plugin (qt6-wayland) is not installed"; exit 77; }
-
-work=$(mktemp -d)
-wpid="" gpid=""
-cleanup() {
-  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
-  [[ -n $wpid ]] && kill "$wpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket=sorori-wayland-$$
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+require_tools weston-screenshooter convert
 # --debug lets the screenshooter take pictures; WAYLAND_DEBUG=server logs every request.
-WAYLAND_DEBUG=server weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
-  --socket="$socket" --idle-time=0 --debug >"$work/weston.out" 2>"$work/weston.log" &
-wpid=$!
-wait_for '[[ -S $XDG_RUNTIME_DIR/$socket ]]' 10
-[[ -S $XDG_RUNTIME_DIR/$socket ]] || fail "weston did not start: $(tail -n 5 "$work/weston.log")"
-export WAYLAND_DISPLAY=$socket
+WAYLAND_DEBUG=server start_private_weston --debug
 
 shot() {
   (cd "$work" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1) || fail "no screenshot"

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
@@ -21,7 +21,6 @@
 
 #include "app/program.h"
 #include "frame/screen_flow.h"
-#include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/runtime.h"
 #include "script/reader.h"
@@ -206,10 +205,3 @@ TEST(RealWindowTimeline, SixtySecondsAmongTheCrossesTickExactlyAsTheDriver) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  rt::qt::installFontSubstitutes();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

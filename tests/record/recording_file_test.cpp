@@ -1,19 +1,19 @@
-#include "app/record/recording_file.h"
+#include "app/runs/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/record/recorder.h"
 #include "app/program.h"
+#include "tests/support/file_size_limit.h"
 
 namespace sorori {
 namespace {
@@ -54,7 +54,7 @@ class RecordingFileTest : public ::testing::Test {
 TEST_F(RecordingFileTest, NewFileTakesItsNameOnlyWhenFinished) {
   const fs::path p = dir_ / "run.scn";
   std::string error;
-  auto file = RecordingFile::open(p.string(), false, error);
+  auto file = AtomicFile::open(p.string(), false, error);
   ASSERT_TRUE(file) << error;
   ASSERT_TRUE(file->append("move 1 2\n"));
   EXPECT_FALSE(fs::exists(p)) << "not under its name before it is finished";
@@ -72,11 +72,11 @@ TEST_F(RecordingFileTest, NewFileTakesItsNameOnlyWhenFinished) {
 TEST_F(RecordingFileTest, ExistingFileIsReplacedOnlyWithForce) {
   const fs::path p = dir_ / "run.scn";
   writeFile(p, "old\n");
-  const auto why = RecordingFile::refusal(p.string(), false);
+  const auto why = AtomicFile::refusal(p.string(), false);
   ASSERT_TRUE(why);
   EXPECT_NE(why->find("already exists; --force replaces it"), std::string::npos) << *why;
   std::string error;
-  EXPECT_FALSE(RecordingFile::open(p.string(), false, error));
+  EXPECT_FALSE(AtomicFile::open(p.string(), false, error));
   EXPECT_EQ(error, *why);
   EXPECT_EQ(readFile(p), "old\n");
   EXPECT_TRUE(others("run.scn").empty()) << "nothing was created";
@@ -84,8 +84,8 @@ TEST_F(RecordingFileTest, ExistingFileIsReplacedOnlyWithForce) {
   // With --force through a symbolic link: the file it names is replaced, the link stays.
   const fs::path link = dir_ / "link.scn";
   fs::create_symlink(p, link);
-  EXPECT_FALSE(RecordingFile::refusal(link.string(), true));
-  auto file = RecordingFile::open(link.string(), true, error);
+  EXPECT_FALSE(AtomicFile::refusal(link.string(), true));
+  auto file = AtomicFile::open(link.string(), true, error);
   ASSERT_TRUE(file) << error;
   ASSERT_TRUE(file->append("close\n"));
   EXPECT_EQ(readFile(p), "old\n") << "replaced only when finished";
@@ -97,7 +97,7 @@ TEST_F(RecordingFileTest, ExistingFileIsReplacedOnlyWithForce) {
 TEST_F(RecordingFileTest, FileThatAppearsWhilePlayingIsLeftAlone) {
   const fs::path p = dir_ / "run.scn";
   std::string error;
-  auto file = RecordingFile::open(p.string(), false, error);
+  auto file = AtomicFile::open(p.string(), false, error);
   ASSERT_TRUE(file) << error;
   ASSERT_TRUE(file->append("move 1 2\n"));
   writeFile(p, "someone else's\n");
@@ -116,7 +116,7 @@ TEST_F(RecordingFileTest, FolderThatCannotBeWrittenIsOneLine) {
   if (::access(readOnly.c_str(), W_OK) != 0) folders.push_back(readOnly);  // not for root
   for (const fs::path& folder : folders) {
     std::string error;
-    EXPECT_FALSE(RecordingFile::open((folder / "run.scn").string(), false, error)) << folder;
+    EXPECT_FALSE(AtomicFile::open((folder / "run.scn").string(), false, error)) << folder;
     EXPECT_NE(error.find("cannot write the recording beside \"" + (folder / "run.scn").string() + "\""),
               std::string::npos)
         << error;
@@ -145,9 +145,9 @@ TEST_F(RecordingFileTest, NameThatCannotTakeARecordingIsRefusedUpFront) {
        "cannot record to " + q(dir_ / "file" / "run.scn") + ": " + q(dir_ / "file") + " is no folder"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RecordingFile::refusal(c.path.string(), c.force).value_or("(none)"), c.refusal);
+    EXPECT_EQ(AtomicFile::refusal(c.path.string(), c.force).value_or("(none)"), c.refusal);
     std::string error;
-    EXPECT_FALSE(RecordingFile::open(c.path.string(), c.force, error)) << c.path;
+    EXPECT_FALSE(AtomicFile::open(c.path.string(), c.force, error)) << c.path;
     EXPECT_EQ(error, c.refusal);
   }
   EXPECT_EQ(others("file").size(), 2u) << "nothing was made";
@@ -169,7 +169,7 @@ TEST_F(RecordingFileTest, ReplacedFileKeepsItsPermissionsAndOwner) {
       ASSERT_EQ(::chown(p.c_str(), uid, gid), 0);
     }
     std::string error;
-    auto file = RecordingFile::open(p.string(), true, error);
+    auto file = AtomicFile::open(p.string(), true, error);
     ASSERT_TRUE(file) << error;
     ASSERT_TRUE(file->append("close\n"));
     ASSERT_TRUE(file->finish()) << file->error();
@@ -186,8 +186,8 @@ TEST_F(RecordingFileTest, FullDeviceFailsOnTheFirstEvent) {
   const fs::path p = dir_ / "full.scn";
   fs::create_symlink("/dev/full", p);
   std::string error;
-  EXPECT_FALSE(RecordingFile::open(p.string(), false, error)) << "the link exists: --force is needed";
-  auto file = RecordingFile::open(p.string(), true, error);
+  EXPECT_FALSE(AtomicFile::open(p.string(), false, error)) << "the link exists: --force is needed";
+  auto file = AtomicFile::open(p.string(), true, error);
   ASSERT_TRUE(file) << error;
   EXPECT_FALSE(file->append("move 1 2\n"));
   EXPECT_NE(file->error().find("No space left on device"), std::string::npos) << file->error();
@@ -203,14 +203,7 @@ TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
   int written = 0;
   {
     HeadlessProgram program;
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 400;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::optional<test::FileSizeLimit> full(std::in_place, 400);
     Recorder recorder(program.runtime(), {p.string(), false, "test", "today"},
                       [&](const std::string& line) { reports.push_back(line); });
     for (int i = 0; i < 200 && recorder.ok(); ++i) {
@@ -218,8 +211,7 @@ TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
       program.runtime().mouseMove(1000 + i, 5000);
       ++written;
     }
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    full.reset();
     EXPECT_FALSE(recorder.ok());
   }
   ASSERT_EQ(reports.size(), 1u) << "one line for the failure";

@@ -1,4 +1,4 @@
-#include "app/record/scenario_lines.h"
+#include "app/runs/run_format.h"
 
 #include "script/scenario.h"
 
@@ -51,7 +51,7 @@ TEST(ScenarioLines, HeaderIsCommentLinesOnly) {
     start = end + 1;
     ++count;
   }
-  EXPECT_EQ(count, 2);
+  EXPECT_EQ(count, 3);
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST(ReplayFile, RefusesWhatTheDriverRefusesWithItsLine) {
     ASSERT_NE(want, "");
     EXPECT_EQ(std::get<std::string>(opened), want);
     std::istringstream held(c.text);
-    auto read = readReplay(held, scenario::shownName(path));
-    ASSERT_TRUE(std::holds_alternative<std::string>(read));
-    EXPECT_EQ(std::get<std::string>(read), want);
+    auto read = checkRun(held, scenario::shownName(path));
+    ASSERT_TRUE(std::holds_alternative<scenario::Fault>(read));
+    EXPECT_EQ(std::get<scenario::Fault>(read).describe(), want);
   }
 }
 

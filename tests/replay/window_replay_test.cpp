@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -19,7 +18,6 @@
 #include "app/program.h"
 #include "app/replay/window_replay.h"
 #include "frame/screen_flow.h"
-#include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_host.h"
 #include "runtime/qt/test_seam.h"
 
@@ -137,11 +135,3 @@ TEST_F(Replay, AReplayThatClosesTheWindowEndsTheProgram) {
 
 }  // namespace
 }  // namespace sorori
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  rt::qt::installFontSubstitutes();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 err=$("$plan" -o "$tmp/none/run.scn" 2>&1 >/dev/null)
 rc=$?
-if [[ $rc != 1 || $err != *"sorori-plan: cannot write \"$tmp/none/run.scn\": No such file or directory"* ]]; then
+if [[ $rc != 1 || $err != *"sorori-plan: cannot write the plan to \"$tmp/none/run.scn\": the folder \"$tmp/none\": No such file or directory"* ]]; then
   echo "FAIL a missing folder: exit status $rc, stderr: $err"; fail=1
 else
   echo "ok   a missing folder"

@@ -15,6 +15,7 @@
 
 #include "tests/support/scenario.h"
 #include "course/course_legend.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/planner/geometry.h"
 #include "tools/planner/lattice.h"
 #include "tools/planner/motion.h"
@@ -184,8 +185,10 @@ TEST(PlanOutput, WriteFailuresAreReportedWithWhere) {
     std::ostream* out;
     std::string want;
   } cases[] = {
-      {dir + "/none/run.scn", nullptr, "sorori-plan: cannot write \"" + dir + "/none/run.scn\": No such file or directory\n"},
-      {"/dev/full", nullptr, "sorori-plan: cannot write \"/dev/full\": No space left on device\n"},
+      {dir + "/none/run.scn", nullptr,
+       "sorori-plan: cannot write the plan to \"" + dir + "/none/run.scn\": the folder \"" + dir +
+           "/none\": No such file or directory\n"},
+      {"/dev/full", nullptr, "sorori-plan: cannot write the plan to \"/dev/full\": No space left on device\n"},
       {"", &failedOut, "sorori-plan: cannot write standard output\n"},
   };
   for (const Case& c : cases) {
@@ -195,8 +198,20 @@ TEST(PlanOutput, WriteFailuresAreReportedWithWhere) {
   }
   std::ostringstream out, err;
   ASSERT_TRUE(writeScript("move 1 2\n", dir + "/run.scn", out, err)) << err.str();
-  std::ifstream written(dir + "/run.scn", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "move 1 2\n");
+  const auto text = [&] {
+    std::ifstream written(dir + "/run.scn", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(written), {});
+  };
+  EXPECT_EQ(text(), "move 1 2\n");
+  // A plan whose write fails midway (a full disk) leaves the one there whole.
+  {
+    const test::FileSizeLimit full(12);
+    std::ostringstream failed;
+    EXPECT_FALSE(writeScript("move 3 4\nmove 5 6\n", dir + "/run.scn", out, failed));
+    EXPECT_EQ(failed.str(), "sorori-plan: cannot write the plan beside \"" + dir + "/run.scn\": File too large\n");
+  }
+  EXPECT_EQ(text(), "move 1 2\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "nothing left beside it";
   ASSERT_TRUE(writeScript("move 1 2\n", "", out, err));
   EXPECT_EQ(out.str(), "move 1 2\n");
   EXPECT_EQ(err.str(), "");

@@ -27,8 +27,8 @@ rows=(
   "2@usage: sorori-plan [-o FILE]@$planner -o"
   "2@usage: sorori-plan [-o FILE]@$planner --bogus"
   "2@sorori-storm: unknown option \"--bogus\"@$storm --bogus 1"
-  "2@sorori-storm: unknown option \"extra\"@$storm --events 10 extra"
-  "2@sorori-storm: missing value after \"--seed\"@$storm --seed"
+  "2@sorori-storm: unexpected argument \"extra\"@$storm --events 10 extra"
+  "2@sorori-storm: option '--seed' needs a value@$storm --seed"
   "2@sorori-storm: --seed wants a whole number, not \"x\"@$storm --seed x"
   # CLI11 alone would read -1 as the largest number and 0x10 as sixteen: another storm.
   "2@sorori-storm: --seed wants a whole number, not \"-1\"@$storm --seed -1"
@@ -44,7 +44,9 @@ if [[ -n $procbench ]]; then
     # atoi once read "5x" as 5 and "x" as 0 (then one round), silently.
     "2@sorori-procbench: --rounds wants a whole number from 1 to 1000, not \"5x\"@$procbench --rounds 5x"
     "2@sorori-procbench: --rounds wants a whole number from 1 to 1000, not \"0\"@$procbench --rounds 0"
-    "2@sorori-procbench: unknown option --bogus@$procbench --bogus 1"
+    "2@sorori-procbench: unknown option \"--bogus\"@$procbench --bogus 1"
+    # What is refused is shown inert: a terminal escape in it stays text.
+    "2@sorori-procbench: unknown option \"--\\x1b]0;x\\x07\"@$procbench --"$'\e'"]0;x"$'\a'
   )
 fi
 for row in "${rows[@]}"; do

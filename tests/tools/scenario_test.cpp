@@ -3,8 +3,10 @@
 
 #include <limits>
 #include <sstream>
+#include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "script/reader.h"
 #include "script/scenario.h"
@@ -63,6 +65,28 @@ TEST(ScenarioLanguage, LongWaitsAreWrittenWithinTheBound) {
       total += c.spanMs();
     }
     EXPECT_EQ(total, ms);
+  }
+}
+
+// A command written by the language's own syntax reads back as the same command, at each
+// end of its range.
+TEST(ScenarioLanguage, AWrittenCommandReadsBackAsItself) {
+  constexpr int kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+  const Command commands[] = {
+      {Verb::Tick, 1, 1},           {Verb::Tick, 1, kMaxTicks},
+      {Verb::Wait, 1, 0},           {Verb::Wait, 1, kMaxSpanMs},
+      {Verb::Move, 1, 0, -1, -1},   {Verb::Move, 1, 0, kIntMin, kIntMax},
+      {Verb::Click, 1, 0, 4920, 3960}, {Verb::Resize, 1, 0, 0, kIntMax},
+      {Verb::Press, 1},             {Verb::Release, 1},
+      {Verb::Close, 1},             {Verb::Dump, 1},
+  };
+  for (const Command& c : commands) {
+    const std::string line = lineOf(c);
+    ASSERT_TRUE(line.ends_with('\n')) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    auto read = parseLine(std::string_view(line).substr(0, line.size() - 1), 1);
+    ASSERT_TRUE(std::holds_alternative<Command>(read)) << line;
+    EXPECT_EQ(std::get<Command>(read), c) << line;
   }
 }
 
@@ -150,6 +174,37 @@ class FailingInput : public std::streambuf {
  private:
   std::string text_;
 };
+
+// The comment lines before the first command are kept, with their line numbers: where a
+// file says what it is. Nothing after a command, and no more than the bound.
+TEST(ScenarioReader, KeepsTheOpeningCommentLines) {
+  std::string many;
+  std::vector<std::pair<std::int64_t, std::string>> bound;
+  for (std::size_t i = 0; i < Reader::kOpeningLines + 2; ++i) {
+    many += "# " + std::to_string(i) + "\n";
+    if (i < Reader::kOpeningLines) bound.emplace_back(i + 1, "# " + std::to_string(i));
+  }
+  struct Row {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<std::int64_t, std::string>> kept;
+  };
+  const Row rows[] = {
+      {"before the first command", "# one\n\n  # two\nwait 1\n# three\n", {{1, "# one"}, {3, "  # two"}}},
+      {"none", "wait 1\n# one\n", {}},
+      {"a line too long to keep", "# " + std::string(Reader::kOpeningBytes, 'x') + "\n# short\nwait 1\n", {{2, "# short"}}},
+      {"the bound", many + "wait 1\n", bound},
+  };
+  for (const Row& r : rows) {
+    std::istringstream in(r.text);
+    Reader reader(in, "s");
+    while (std::holds_alternative<Command>(reader.next())) {
+    }
+    std::vector<std::pair<std::int64_t, std::string>> kept;
+    for (const Reader::Comment& c : reader.opening()) kept.emplace_back(c.line, c.text);
+    EXPECT_EQ(kept, r.kept) << r.what;
+  }
+}
 
 TEST(ScenarioReader, CountsEveryLineAndStopsAtTheFirstFault) {
   std::istringstream in("# heading\n\ndump\ntick 2\r\n  \nmove 1\ndump\n");

@@ -37,7 +37,8 @@ fi
 printf 'move 1 2\n' >"$work/ok.scn"
 usage='usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT'
 for args in "--pid abc|--pid" "--pid 12x|--pid" "--pid 0|--pid" "--pid -5|--pid" "--pid|--pid" \
-  "--shots $work/none|--shots" "--bogus|--bogus" "$work/ok.scn|$work/ok.scn"; do
+  "--shots $work/none|--shots" "--bogus|unknown option \"--bogus\"" "$work/ok.scn|unexpected argument" \
+  "--"$'\e'"]0;x"$'\a'"|unknown option \"--\\x1b]0;x\\x07\""; do
   want=${args#*|}
   read -ra argv <<<"${args%%|*}"
   DISPLAY= "$replay" "${argv[@]}" "$work/ok.scn" >/dev/null 2>"$work/err"

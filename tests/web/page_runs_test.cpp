@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/best/best_run_text.h"
+#include "app/runs/best_policy.h"
 #include "app/program.h"
 #include "app/web/page_runs.h"
 #include "frame/screen_flow.h"
@@ -38,7 +38,14 @@ std::string paused(std::string text, int ms) {
 ReplayScript timelineOf(const std::string& text) {
   auto read = sorori::web::readRun(text, "the run");
   if (auto* why = std::get_if<std::string>(&read)) ADD_FAILURE() << *why;
-  return std::get<ReplayScript>(std::move(read));
+  return std::get<sorori::CheckedRun>(std::move(read)).timeline;
+}
+
+// The clear time `text` plays to from a fresh game, on the driver.
+std::optional<std::int32_t> clearTimeOf(const std::string& text) {
+  auto run = sorori::checkRun(std::string_view(text), "the run");
+  if (auto* fault = std::get_if<sorori::scenario::Fault>(&run)) ADD_FAILURE() << fault->describe();
+  return std::holds_alternative<sorori::CheckedRun>(run) ? std::get<sorori::CheckedRun>(run).clearSeconds : std::nullopt;
 }
 
 struct QuietPage : rt::web::Page {
@@ -88,11 +95,13 @@ struct PageGame {
         default: FAIL() << "the pointer plays no " << sorori::scenario::verbName(step.command.verb);
       }
     }
+    // The page's next frame draws what the last input brought on view.
+    if (!script.steps.empty()) host.frame(start + script.steps.back().t);
   }
   // Wakes the host at each wake-up it asks for, up to real time `real`.
   void wakeUntil(std::int64_t real) {
     for (auto wake = host.nextWake(); wake && *wake <= real; wake = host.nextWake()) host.advance(*wake);
-    host.advance(real);
+    host.frame(real);
   }
 
   rt::web::WebHost::ScriptedInput at(std::int64_t t) { return {t, [](rt::Runtime&) {}}; }
@@ -103,7 +112,8 @@ struct PageGame {
   std::optional<sorori::Program> program;
   int dates = 0;
   std::vector<int> bests;  // the clear times of the bests told, in order
-  PageRuns runs{{"test", [this] { return "d" + std::to_string(++dates); }, [this] { return host.playing(); }},
+  PageRuns runs{{"test", [this] { return "d" + std::to_string(++dates); }, [this] { return host.playing(); },
+                 [this](std::function<void()> task) { host.afterNextPaint(std::move(task)); }},
                 {{}, [this](const sorori::BestRun& b) { bests.push_back(b.seconds); }}};
   std::int64_t start = 0;
 };
@@ -122,7 +132,7 @@ TEST(PageRuns, AWatchedRunPlaysAtItsOwnTimesAndThePagesPointerTakesOverAfterItsL
     ASSERT_LT(t, 5000 + script.end + 1000) << "the run never ends";
   }
   EXPECT_EQ(g.screen(), sorori::kClearScreen);
-  EXPECT_EQ(g.program->module1().ElapsedSeconds, sorori::replayedClearTime(text));
+  EXPECT_EQ(g.program->module1().ElapsedSeconds, clearTimeOf(text));
   ASSERT_EQ(g.runs.runs().size(), 1u);
   EXPECT_FALSE(g.runs.runs().back().players) << "a watched run is not the player's";
   EXPECT_FALSE(g.runs.best()) << "a watched run is never the best";
@@ -197,7 +207,7 @@ TEST(PageRuns, EachRunIsKeptAsARunFileThatReplaysToTheSameEnd) {
     EXPECT_EQ(again.runs.runs().front().endedOn, c.ends) << c.file;
     EXPECT_EQ(again.runs.runs().front().clearSeconds, first.clearSeconds) << c.file;
     if (first.clearSeconds) {
-      EXPECT_EQ(sorori::replayedClearTime(first.text), first.clearSeconds);
+      EXPECT_EQ(clearTimeOf(first.text), first.clearSeconds);
     }
   }
 }
@@ -205,7 +215,7 @@ TEST(PageRuns, EachRunIsKeptAsARunFileThatReplaysToTheSameEnd) {
 TEST(PageRuns, TheBestIsTheFastestOfThePlayersOwnWinsAndATieKeepsTheOlder) {
   const std::string win = slurp("solver/winning_run.scn");
   const std::string slower = paused(win, 2000);
-  const std::int32_t fast = *sorori::replayedClearTime(win), slow = *sorori::replayedClearTime(slower);
+  const std::int32_t fast = *clearTimeOf(win), slow = *clearTimeOf(slower);
   ASSERT_GT(slow, fast);
   PageGame g;
   struct Step {
@@ -240,6 +250,30 @@ TEST(PageRuns, TheBestIsTheFastestOfThePlayersOwnWinsAndATieKeepsTheOlder) {
   auto back = sorori::bestRunOfText(g.runs.best()->text);
   ASSERT_TRUE(std::holds_alternative<sorori::BestRun>(back)) << std::get<sorori::UnusableBestRun>(back).why;
   EXPECT_EQ(std::get<sorori::BestRun>(back).seconds, fast);
+}
+
+TEST(PageRuns, WithinTheSameSecondTheShorterWinIsTheBest) {
+  // 0.8 s slower, on the same whole second of the clock.
+  const std::string win = slurp("solver/winning_run.scn");
+  const std::string slower = paused(win, 800);
+  ASSERT_EQ(clearTimeOf(slower), clearTimeOf(win));
+  PageGame g;
+  g.playByPointer(timelineOf(slower));
+  ASSERT_TRUE(g.runs.best());
+  const std::int64_t slowLength = g.runs.best()->lengthMs;
+  g.fresh(g.start + 60000);
+  g.playByPointer(timelineOf(win));
+  ASSERT_TRUE(g.runs.best());
+  EXPECT_EQ(g.runs.best()->setAt, "d2");
+  EXPECT_EQ(g.runs.best()->lengthMs, slowLength - 800);
+  // The same holds for a best from storage: the shorter of the two stands.
+  PageGame stored;
+  stored.playByPointer(timelineOf(win));
+  const std::string shorter = stored.runs.best()->text;
+  PageGame h;
+  h.playByPointer(timelineOf(slower));
+  EXPECT_EQ(h.runs.restoreBest(shorter), std::nullopt);
+  EXPECT_EQ(h.runs.best()->text, shorter);
 }
 
 TEST(PageRuns, ABestFromStorageCountsOnlyWhenItPlaysToTheClearTimeItNames) {

@@ -192,6 +192,10 @@ def run(site, script, game, scenario_dir, shot_dir):
     win = os.path.join(os.path.abspath(scenario_dir), "solver", "winning_run.scn")
     slow = os.path.join(work, "slower_win.scn")
     slower(win, slow)
+    # A win on the same whole second, 0.3 s longer: no new best either (a pointer played in
+    # real time cannot tie to the millisecond; the tie is the native page test's).
+    longer = os.path.join(work, "longer_win.scn")
+    slower(win, longer, ms=300)
     desk = os.path.join(work, "desktop.scn")
 
     handler = functools.partial(QuietHandler, directory=site)
@@ -206,8 +210,10 @@ def run(site, script, game, scenario_dir, shot_dir):
     sizes = {}
     win_s, why = summary_seconds(script, win)
     slow_s, why_slow = summary_seconds(script, slow)
-    if not s.check(win_s is not None and slow_s is not None and slow_s > win_s,
-                   f"the stored run wins ({why}) and the paused one later ({why_slow})"):
+    longer_s, why_longer = summary_seconds(script, longer)
+    if not s.check(win_s is not None and slow_s is not None and slow_s > win_s and longer_s == win_s,
+                   f"the stored run wins ({why}), the paused one later ({why_slow}), the one paused"
+                   f" 0.3 s on the same second ({why_longer})"):
         return s, sizes
     try:
         browser.open(url)
@@ -295,9 +301,9 @@ def run(site, script, game, scenario_dir, shot_dir):
             with open(os.path.join(shot_dir, "page-runs.png"), "wb") as f:
                 f.write(base64.b64decode(shot))
 
-            # 6. A slower win and a tie leave the best as it is (a tie keeps the older).
+            # 6. A slower win, and a longer one on the same second, leave the best as it is.
             s.wait_screen("タイトル", timeout=12)
-            for path, what in ((slow, "a slower win"), (win, "a win as fast")):
+            for path, what in ((slow, "a slower win"), (longer, "a win on the same second, 0.3 s longer")):
                 if s.play_win(path):
                     i = s.info()
                     s.check(i["best"] == win_s and i["stored"] == best_text, f"{what} leaves the best as it is: {i}")

@@ -11,7 +11,7 @@
 #include "runtime/qt/fonts.h"
 #include "tools/howto_pictures/howto_pictures.h"
 #include "script/text.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.

@@ -2,34 +2,33 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <ostream>
 
-#include "script/text.h"
+#include "app/runs/atomic_file.h"
 
 namespace sorori::planner {
 
 bool writeScript(const std::string& script, const std::string& path, std::ostream& out, std::ostream& err) {
-  const std::string where = path.empty() ? std::string("standard output") : sorori::scenario::shownName(path);
-  errno = 0;
-  bool ok = false;
   if (path.empty()) {
+    errno = 0;
     out << script << std::flush;
-    ok = bool(out);
-  } else {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-      file << script;
-      file.close();
-      ok = bool(file);
-    }
-  }
-  if (!ok) {
-    err << "sorori-plan: cannot write " << where;
+    if (out) return true;
+    err << "sorori-plan: cannot write standard output";
     if (errno != 0) err << ": " << std::strerror(errno);
     err << '\n';
+    return false;
   }
-  return ok;
+  // Written as every run file is: beside, on disk, then in place of what was there.
+  std::string why;
+  std::optional<AtomicFile> file = AtomicFile::open(path, true, why, "the plan", AtomicFile::Partial::Dropped);
+  if (file) {
+    file->append(script);
+    if (file->finish()) return true;
+    why = file->error();
+  }
+  err << "sorori-plan: " << why << '\n';
+  return false;
 }
 
 }  // namespace sorori::planner

@@ -17,7 +17,7 @@
 #include "tools/planner/planner.h"
 #include "tools/planner/script_file.h"
 #include "script/text.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   // Output into a pipe whose reader has gone is a failed write, reported as one, not a kill.

@@ -24,6 +24,7 @@
 
 // The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
 // not survive.
+#include "cli/command_line.h"
 #include "runtime/draw/pixel_grid.h"
 #include "runtime/geometry.h"
 #include "script/fd_streams.h"
@@ -31,7 +32,6 @@
 #include "script/reader.h"
 #include "script/text.h"
 
-#include <CLI/CLI.hpp>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -377,17 +377,29 @@ int main(int argc, char** argv) {
                "sorori-replay");
   long pid = -1;
   std::string shotDir, scriptPath;
-  cli.add_option("--pid", pid, "the game's process: its window, not another's")->check(CLI::Range(1L, 4194304L));  // Linux's largest pid
+  constexpr const char* kUsage = "usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
+  sorori::cli::useHouseHelp(cli, kUsage,
+                            "Exit status: 0 played to its end; 1 the window went, stopped answering or a failure;\n"
+                            "2 bad usage or script.\n");
+  cli.add_option("--pid", pid, "the game's process: its window, not another's")
+      ->type_name("PID")
+      ->check(CLI::Range(1L, 4194304L).description(""));  // Linux's largest pid
   cli.add_option("--shots", shotDir, "a folder for the screenshots taken at the scenario's dumps")
-      ->check(CLI::ExistingDirectory);
+      ->type_name("DIR")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   cli.add_option("SCRIPT", scriptPath, "the scenario")->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "sorori-replay: " << e.what() << "\nusage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
+  // What is not the replayer's is named in the house's words.
+  cli.allow_extras();
+  const auto refused = [&](const std::string& why) {
+    std::cerr << "sorori-replay: " << why << "\n" << kUsage;
     return 2;
+  };
+  if (const auto stop = sorori::cli::parse(
+          cli, argc, argv, [&](const CLI::ParseError& e) { return refused(sorori::cli::fault(e)); })) {
+    return *stop;
+  }
+  if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
+    return refused(sorori::cli::unknownArgument(extra.front()));
   }
   // A FIFO or a device is refused at once: opening one that nobody writes would wait for ever.
   std::string why;

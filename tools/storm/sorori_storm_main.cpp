@@ -24,7 +24,7 @@
 #include "script/open_file.h"
 #include "script/reader.h"
 #include "script/text.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 #include "tools/storm/storm.h"
 
 namespace {
@@ -39,15 +39,8 @@ int usage(const std::string& why) {
   return 2;
 }
 
-// The words for a command line CLI11 did not take.
-int refused(const CLI::ParseError& e) {
-  const std::string what = e.what();
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-    // CLI11 names the option before a colon: "--seed: 1 required N missing".
-    return usage("missing value after " + shown(what.substr(0, what.find(':'))));
-  }
-  return usage(what);
-}
+// The words for a command line CLI11 did not take: the house's, or the storm's own for a value.
+int refused(const CLI::ParseError& e) { return usage(sorori::cli::fault(e)); }
 
 }  // namespace
 
@@ -89,7 +82,7 @@ int main(int argc, char** argv) {
   app.allow_extras();
   if (const auto stop = sorori::cli::parse(app, argc, argv, refused, 3)) return *stop;
   if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
-    return usage("unknown option " + shownName(extra.front()));
+    return usage(sorori::cli::unknownArgument(extra.front()));
   }
 
   std::vector<sorori::storm::Event> plan;

@@ -28,17 +28,9 @@ std::int64_t Random::between(std::int64_t lo, std::int64_t hi) {
 // ---------------------------------------------------------------- events
 
 std::string scriptLine(const Event& e) {
-  std::ostringstream s;
-  s << scenario::verbName(e.verb);
-  switch (e.verb) {
-    case scenario::Verb::Tick:
-    case scenario::Verb::Wait: s << ' ' << e.count; break;
-    case scenario::Verb::Move:
-    case scenario::Verb::Click:
-    case scenario::Verb::Resize: s << ' ' << e.x << ' ' << e.y; break;
-    default: break;
-  }
-  return s.str();
+  std::string line = scenario::lineOf(e);
+  if (!line.empty()) line.pop_back();  // its line feed
+  return line;
 }
 
 std::string Failure::describe() const {
@@ -70,24 +62,9 @@ class Storm::Run : private rt::Host, private rt::Observer {
   std::vector<std::string> apply(const Event& e) {
     script_ += scriptLine(e) + '\n';
     rt::Runtime& r = program_.runtime();
-    switch (e.verb) {
-      case scenario::Verb::Tick:
-      case scenario::Verb::Wait: r.runFor(e.spanMs()); break;
-      case scenario::Verb::Move: r.mouseMove(e.x, e.y); break;
-      case scenario::Verb::Press: r.mousePress(); break;
-      case scenario::Verb::Release: r.mouseRelease(); break;
-      case scenario::Verb::Click:
-        r.mouseMove(e.x, e.y);
-        r.mousePress();
-        r.mouseRelease();
-        break;
-      case scenario::Verb::Resize:
-        if (screen() == kHowToScreen) howToSize_ = Size{e.x, e.y};
-        r.userResize(e.x, e.y);
-        break;
-      case scenario::Verb::Close: r.userClose(); break;
-      case scenario::Verb::Dump: break;
-    }
+    // A storm never goes on past the program's end: a fresh program takes over there.
+    if (e.verb == scenario::Verb::Resize && screen() == kHowToScreen) howToSize_ = Size{e.x, e.y};
+    scenario::carryOut(r, e);
     // A fresh how-to screen starts at its design size.
     const std::string now = screen();
     if (now != kHowToScreen) howToSize_.reset();

@@ -7,6 +7,12 @@
 #                          in $work, never in the user's own; on exit the game ($gpid, if set) and
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
+#   start_private_weston [ARG...]  exit 77 (skipped) without Debian's weston or Qt's wayland
+#                          plugin; else a scratch folder $work, a headless weston (pixman, 1024x768,
+#                          ARG... added; its stdout in $work/weston.out, stderr in weston.log) on
+#                          a socket of its own in XDG_RUNTIME_DIR=$work/run, WAYLAND_DISPLAY set
+#                          to it and DISPLAY unset; $wpid, the compositor; on exit the game ($gpid,
+#                          if set) and the compositor are stopped and $work is removed
 #   start_game [WHAT [ARG...]]  "$game" ARG... (WHAT names it in a failure) with its output in $work/game.out and game.err:
 #                          $gpid, its window $wid once it shows, asked for its clock and telling it
 #   ask_clock              asks the window $wid to keep its clock (it keeps none unasked)
@@ -66,6 +72,31 @@ _stop_private_xvfb() {
   [[ -n $xpid ]] && kill "$xpid" 2>/dev/null
   wait 2>/dev/null
   if [[ -n ${keep_work_in:-} ]]; then cp -r "$work" "$keep_work_in"; fi
+  rm -rf "$work"
+}
+
+start_private_weston() {
+  require_tools weston
+  [[ -n $(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' 2>/dev/null | head -n1) ]] ||
+    { echo "skipped: Qt's wayland plugin (qt6-wayland) is not installed"; exit 77; }
+  work=$(mktemp -d)
+  wpid="" gpid=""
+  trap _stop_private_weston EXIT
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  local socket=sorori-wayland-$$
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket="$socket" \
+    --idle-time=0 "$@" >"$work/weston.out" 2>"$work/weston.log" &
+  wpid=$!
+  wait_for '[[ -S $XDG_RUNTIME_DIR/$socket ]]' 20 || fail "weston did not start: $(tail -n 5 "$work/weston.log")"
+  export WAYLAND_DISPLAY=$socket
+}
+
+_stop_private_weston() {
+  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null
+  [[ -n $wpid ]] && kill "$wpid" 2>/dev/null
+  wait 2>/dev/null
   rm -rf "$work"
 }
 

@@ -1,4 +1,5 @@
-// The window-host tests of this folder need a QApplication; they draw offscreen.
+// The main of every test program that needs a QApplication (fonts, widgets, windows): on the
+// offscreen platform unless the caller names one (the real-window tests name xcb).
 
 #include <QApplication>
 #include <gtest/gtest.h>

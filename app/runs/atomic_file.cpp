@@ -1,4 +1,4 @@
-#include "app/record/recording_file.h"
+#include "app/runs/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +22,19 @@ std::string quoted(std::string_view s) { return scenario::shownName(s); }
 
 std::string reason(int err) { return std::strerror(err); }
 
+std::string folderOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// The folder of `file` on disk too, so that the name it took survives a crash.
+void syncFolderOf(const std::string& file) {
+  const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // The file a finished recording to `path` replaces: `path` itself, or the file a symbolic
 // link there names.
 std::string replacedFile(const std::string& path) {
@@ -32,28 +45,28 @@ std::string replacedFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> RecordingFile::refusal(const std::string& path, bool force) {
+std::optional<std::string> AtomicFile::refusal(const std::string& path, bool force, std::string_view what) {
+  // "cannot record to ...", "cannot write the best run to ...".
+  const std::string cannot = what == kRecording ? "cannot record to " : "cannot write " + std::string(what) + " to ";
   struct stat st {};
-  if (path.empty()) return std::string("no file name was given for the recording");
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return "cannot record to " + quoted(path) + ": it is a folder";
-  }
+  if (path.empty()) return std::string(what) + " needs a file name";
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return cannot + quoted(path) + ": it is a folder";
   if (!force && ::lstat(path.c_str(), &st) == 0) {
     return quoted(path) + " already exists; --force replaces it";
   }
-  // The folder the recording goes into (for a link, the folder of the file it names).
+  // The folder the file goes into (for a link, the folder of the file it names).
   const std::string target = ::stat(path.c_str(), &st) == 0 ? replacedFile(path) : path;
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder = folderOf(target);
   if (::stat(folder.c_str(), &st) != 0) {
-    return "cannot record to " + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
+    return cannot + quoted(path) + ": the folder " + quoted(folder) + ": " + reason(errno);
   }
-  if (!S_ISDIR(st.st_mode)) return "cannot record to " + quoted(path) + ": " + quoted(folder) + " is no folder";
+  if (!S_ISDIR(st.st_mode)) return cannot + quoted(path) + ": " + quoted(folder) + " is no folder";
   return std::nullopt;
 }
 
-std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool force, std::string& error) {
-  if (auto why = refusal(path, force)) {
+std::optional<AtomicFile> AtomicFile::open(const std::string& path, bool force, std::string& error,
+                                           std::string_view what, Partial partial) {
+  if (auto why = refusal(path, force, what)) {
     error = *why;
     return std::nullopt;
   }
@@ -67,11 +80,11 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       error = S_ISFIFO(st.st_mode) && errno == ENXIO
-                  ? "cannot write the recording to " + quoted(path) + ": no program reads that FIFO"
-                  : "cannot write the recording to " + quoted(path) + ": " + reason(errno);
+                  ? "cannot write " + std::string(what) + " to " + quoted(path) + ": no program reads that FIFO"
+                  : "cannot write " + std::string(what) + " to " + quoted(path) + ": " + reason(errno);
       return std::nullopt;
     }
-    return RecordingFile(path, path, fd, force, true);
+    return AtomicFile(path, path, fd, force, true, what, partial);
   }
   const std::string target = exists ? replacedFile(path) : path;
   std::vector<char> name(target.begin(), target.end());
@@ -80,7 +93,7 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot write the recording beside " + quoted(target) + ": " + reason(errno);
+    error = "cannot write " + std::string(what) + " beside " + quoted(target) + ": " + reason(errno);
     return std::nullopt;
   }
   if (exists) {
@@ -98,36 +111,52 @@ std::optional<RecordingFile> RecordingFile::open(const std::string& path, bool f
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  RecordingFile file(path, name.data(), fd, force, false);
+  AtomicFile file(path, name.data(), fd, force, false, what, partial);
   file.target_ = target;
   return file;
 }
 
-RecordingFile::RecordingFile(std::string path, std::string writingTo, int fd, bool force, bool direct)
-    : path_(std::move(path)), target_(path_), writingTo_(std::move(writingTo)), fd_(fd), force_(force), direct_(direct) {}
+AtomicFile::AtomicFile(std::string path, std::string writingTo, int fd, bool force, bool direct, std::string_view what,
+                       Partial partial)
+    : path_(std::move(path)),
+      target_(path_),
+      writingTo_(std::move(writingTo)),
+      what_(what),
+      fd_(fd),
+      force_(force),
+      direct_(direct),
+      partial_(partial) {}
 
-RecordingFile::RecordingFile(RecordingFile&& other) noexcept
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       writingTo_(std::move(other.writingTo_)),
+      what_(std::move(other.what_)),
       fd_(std::exchange(other.fd_, -1)),
       force_(other.force_),
       direct_(other.direct_),
+      partial_(other.partial_),
       failed_(other.failed_),
       placed_(other.placed_),
       good_(other.good_),
       error_(std::move(other.error_)) {}
 
-RecordingFile::~RecordingFile() {
+AtomicFile::~AtomicFile() {
   if (fd_ >= 0) finish();
 }
 
-void RecordingFile::fail(std::string what, int err) {
+std::string AtomicFile::at() const {
+  // What is dropped on a failure is nowhere: the fault names the file it was for.
+  if (partial_ == Partial::Dropped && !direct_) return " beside " + quoted(target_);
+  return " to " + quoted(writingTo_);
+}
+
+void AtomicFile::fail(std::string what, int err) {
   failed_ = true;
   error_ = std::move(what) + ": " + reason(err);
 }
 
-bool RecordingFile::append(std::string_view text) {
+bool AtomicFile::append(std::string_view text) {
   if (fd_ < 0 || failed_) return false;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -137,9 +166,9 @@ bool RecordingFile::append(std::string_view text) {
       const int err = n < 0 ? errno : ENOSPC;
       if (err == EAGAIN || err == EWOULDBLOCK) {
         failed_ = true;
-        error_ = "cannot write the recording to " + quoted(writingTo_) + ": the program reading it does not keep up";
+        error_ = "cannot write " + what_ + at() + ": the program reading it does not keep up";
       } else {
-        fail("cannot write the recording to " + quoted(writingTo_), err);
+        fail("cannot write " + what_ + at(), err);
       }
       // Half an event is no event: the file ends with the last whole one.
       if (!direct_ && done > 0) {
@@ -153,31 +182,37 @@ bool RecordingFile::append(std::string_view text) {
   return true;
 }
 
-bool RecordingFile::finish() {
+bool AtomicFile::finish() {
   if (fd_ < 0) return placed_;
   const int fd = std::exchange(fd_, -1);
   if (direct_) {
     const bool closed = ::close(fd) == 0;
-    if (!closed && !failed_) fail("cannot write the recording to " + quoted(path_), errno);
+    if (!closed && !failed_) fail("cannot write " + what_ + " to " + quoted(path_), errno);
     placed_ = closed && !failed_;
     return placed_;
   }
   bool ok = true;
   if (::fsync(fd) != 0 && !failed_) {
-    fail("cannot write the recording to " + quoted(writingTo_), errno);
+    fail("cannot write " + what_ + at(), errno);
     ok = false;
   }
   ::close(fd);
+  if (partial_ == Partial::Dropped && failed_) {
+    // A file that is only of use whole: the one it was to replace stays as it was.
+    ::unlink(writingTo_.c_str());
+    return false;
+  }
   // Whatever went wrong above, what was written is put in place.
-  const auto keptAt = [&] { return "; what was recorded is in " + quoted(writingTo_); };
+  const auto keptAt = [&] { return "; what was written is in " + quoted(writingTo_); };
   if (force_) {
     if (::rename(writingTo_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       failed_ = true;
-      error_ = "cannot put the recording in place as " + quoted(target_) + ": " + reason(err) + keptAt();
+      error_ = "cannot put " + what_ + " in place as " + quoted(target_) + ": " + reason(err) + keptAt();
       return false;
     }
     placed_ = true;
+    syncFolderOf(target_);
     return ok;
   }
   // Without --force a file that has appeared since the start is left alone: a hard link
@@ -185,6 +220,7 @@ bool RecordingFile::finish() {
   if (::link(writingTo_.c_str(), target_.c_str()) == 0) {
     ::unlink(writingTo_.c_str());
     placed_ = true;
+    syncFolderOf(target_);
     return ok;
   }
   int err = errno;
@@ -194,6 +230,7 @@ bool RecordingFile::finish() {
     if (::lstat(target_.c_str(), &st) != 0 && errno == ENOENT) {
       if (::rename(writingTo_.c_str(), target_.c_str()) == 0) {
         placed_ = true;
+        syncFolderOf(target_);
         return ok;
       }
       err = errno;
@@ -205,7 +242,7 @@ bool RecordingFile::finish() {
   if (err == EEXIST) {
     error_ = quoted(target_) + " appeared while the game was played and is left as it was" + keptAt();
   } else {
-    error_ = "cannot put the recording in place as " + quoted(target_) + ": " + reason(err) + keptAt();
+    error_ = "cannot put " + what_ + " in place as " + quoted(target_) + ": " + reason(err) + keptAt();
   }
   return false;
 }

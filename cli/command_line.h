@@ -1,8 +1,9 @@
 #pragma once
-// What the tools share in reading their command lines with CLI11: the help laid out as the
-// tools' manual pages are (the usage lines first, then every argument and option with one
-// line each, then what the exit statuses mean), whole numbers in plain decimal digits, and
-// one way to run the parse that leaves every refusal's words to the tool.
+// What the game and its tools share in reading their command lines with CLI11: the help laid
+// out as the manual pages are (the usage lines first, then every argument and option with one
+// line each, then what the exit statuses mean), whole numbers in plain decimal digits, the
+// same words for the same fault of a command line in every program, and one way to run the
+// parse that leaves every refusal to the program.
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "script/text.h"
 
 namespace sorori::cli {
 
@@ -85,6 +88,39 @@ bool wholeNumber(std::string_view s, T& out, T max = std::numeric_limits<T>::max
   if (ec != std::errc() || end != s.data() + s.size() || value > max) return false;
   out = value;
   return true;
+}
+
+// The words for the faults of a command line, the same in every program of the house. What
+// they quote (an argument, an option's name) is shown as a file name is, safely.
+
+// An argument that is nobody's: an option the program does not have (it starts with a dash)
+// or an argument where it takes none.
+inline std::string unknownArgument(std::string_view arg) {
+  return (arg.size() > 1 && arg.front() == '-' ? "unknown option " : "unexpected argument ") +
+         scenario::shownName(arg);
+}
+inline std::string needsValue(std::string_view option) { return "option '" + std::string(option) + "' needs a value"; }
+inline std::string takesNoValue(std::string_view option) {
+  return "option '" + std::string(option) + "' takes no value";
+}
+inline std::string givenTwice(std::string_view option) { return "option '" + std::string(option) + "' given twice"; }
+
+// A refusal of CLI11's in the house's words: an option without its value, a flag given one
+// (with disable_flag_override), an option given more often than it may be. Any other
+// (a program's own ValidationError) keeps its words.
+inline std::string fault(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    // CLI11 names the option first: "--seed: 1 required N missing",
+    // "--force was given a disallowed flag override", "--record: At Most 1 required but received 2".
+    std::string option = what.substr(0, what.find_first_of(": "));
+    // A flag given a value is named without its dashes.
+    if (!option.starts_with('-')) option.insert(0, option.size() > 1 ? "--" : "-");
+    if (what.find("flag override") != std::string::npos) return takesNoValue(option);
+    if (what.find("At Most") != std::string::npos) return givenTwice(option);
+    return needsValue(option);
+  }
+  return what;
 }
 
 // Parses the command line into `app`. Returns the status to end with when the tool should
