@@ -66,6 +66,7 @@ void BestRunTeller::tell(const BestRunOutcome& outcome) {
 
 void BestRunTeller::windowSystemReady() {
   ready_ = true;
+  notifier_->connect();
   std::vector<BestRunOutcome> waiting;
   waiting.swap(waiting_);
   for (const BestRunOutcome& outcome : waiting) show(outcome, true);

@@ -19,6 +19,9 @@ class DesktopNotifier {
   DesktopNotifier(const DesktopNotifier&) = delete;
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
+  // Connects to the session bus now, before play, so that a notification later costs no
+  // round trip to the bus itself.
+  void connect() { bus(); }
   // Whether the notification went out to a server on the bus (not whether one showed it).
   bool notify(const QString& summary, const QString& body);
 
