@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "runtime/host_core.h"
+#include "runtime/qt/window_fit.h"
 #include "runtime/runtime.h"
 
 class QWidget;
@@ -111,10 +112,18 @@ class QtHost : public HostCore {
   void damaged(const Rect& r) override;
   void closed() override;
   void fitClientArea();
-  // The window commands offered for the form on view: a fixed form, no maximise.
-  void offerWindowCommands(bool fixed);
-  // Takes a fixed form's window out of a maximised or full-screen state.
-  void keepFixedState();
+  // The window commands offered for the form on view: maximise on every screen, a resize
+  // only where the form takes one (the window manager's frame offers it on every screen
+  // that maximises; the size rule answers it).
+  void offerWindowCommands();
+  // How the window shows the form (runtime/qt/window_fit.h): as large as fits when
+  // maximised or full screen, else at the scale the screen allowed at start.
+  void fitView();
+  bool filled() const;
+  void windowStateChanged();
+  void toggleFullScreen();
+  // The window manager's frame is known: a window that does not fit with it is shown smaller.
+  void frameKnown();
 
   Clock clock_;
   std::int64_t originNs_ = 0;
@@ -132,6 +141,9 @@ class QtHost : public HostCore {
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   Picture windowIcon_;  // the icon the window wears
+  WindowView view_;         // how the window shows the form on view
+  ScaledPainting scaled_;   // the form drawn for a view that is not plain
+  double startScale_ = 0;   // the scale the screen allowed at start; 0 until known
 
   QTimer followTimer_;  // the frames of followFrames()
 };

@@ -5,8 +5,10 @@
 // `press`, `release` and `click` as pointer events through XTest, each at its scenario
 // instant on the game's own logical clock, which the game tells on the property
 // _SORORI_CLOCK of the window its own window names in _SORORI_CLOCK_WINDOW
-// (runtime/qt/clock_beacon.h). Twips become pixels of the window's client
-// area (15 twips a pixel). Each `dump` becomes a screenshot of the window, taken once the
+// (runtime/qt/clock_beacon.h). Twips become pixels of the game's client area (15 twips a
+// pixel), and those the window's device pixels by the pixel rule at the scale and from
+// the place the window's property _SORORI_VIEW names (runtime/qt/window_fit.h); a window
+// without it shows the game at its own size from its corner. Each `dump` becomes a screenshot of the window, taken once the
 // game has reached the dump's instant and drawn it, saved as DIR/shot-N.ppm (N counts from
 // 1) once the run is over; none is saved for a dump after the window has gone.
 //
@@ -23,6 +25,7 @@
 // The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
 // not survive.
 #include "cli/command_line.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/geometry.h"
 #include "script/fd_streams.h"
 #include "script/open_file.h"
@@ -47,6 +50,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <sstream>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -66,6 +71,9 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 // the replayer gives up on it.
 constexpr std::int64_t kAnswerNs = 15'000 * kNsPerMs;
 constexpr char kWindowName[] = "ソロリメイズ";
+// The game's client area in pixels (9855 × 7155 twips): beyond it, where a larger window
+// shows a border, the pointer has left the game.
+constexpr int kClientWidth = 657, kClientHeight = 477;
 
 enum class Kind { Move, Press, Release, Shot };
 struct Command {
@@ -193,6 +201,54 @@ Shot grab(Display* d, Window w) {
 }
 
 // What the game's window says of its clock (see runtime/qt/clock_beacon.h).
+// Where the window shows the game: device pixels per design pixel, the device pixel from
+// which design pixels are counted, and device pixels per logical pixel of the window.
+struct View {
+  double ratio = 1.0;
+  int x = 0, y = 0;
+  double dpr = 1.0;
+  bool told = false;
+
+  // Where the pointer goes for design pixel `p` on one axis (origin `o`): a device pixel of
+  // those the pixel rule gives `p`, chosen so that the window, which reports the pointer
+  // in whole logical pixels (rounded from the device pixel, halves up), maps it back to
+  // `p`; and the logical pixel the window then reports.
+  struct Aim {
+    int device = 0;
+    int reported = 0;
+  };
+  Aim aim(int p, int o) const {
+    const int first = o + rt::draw::physicalEdge(p, ratio), end = o + rt::draw::physicalEdge(p + 1, ratio);
+    const auto reportedAt = [&](int d) { return static_cast<int>(std::floor(d / dpr + 0.5 + 1e-9)); };
+    for (int d = first; d < end; ++d) {
+      const int back = static_cast<int>(std::floor(reportedAt(d) * dpr + 1e-9)) - o;
+      if (rt::draw::logicalOfPhysical(back, ratio) == p) return {d, reportedAt(d)};
+    }
+    return {first, reportedAt(first)};
+  }
+};
+
+View readView(Display* d, Window w) {
+  View view;
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_SORORI_VIEW", False), 0, 64, False, XA_STRING, &type, &format, &n,
+                         &after, &data) == Success &&
+      data) {
+    const std::string text(reinterpret_cast<const char*>(data), n);
+    XFree(data);
+    std::istringstream in(text);
+    View read;
+    if (in >> read.ratio >> read.x >> read.y >> read.dpr && read.ratio > 0 && read.dpr > 0) {
+      read.told = true;
+      view = read;
+    }
+  }
+  return view;
+}
+
 struct Beacon {
   std::int64_t zero = 0;  // CLOCK_MONOTONIC ms of logical time 0
   std::int64_t now = 0;   // logical time of what the game last handled
@@ -442,6 +498,7 @@ int main(int argc, char** argv) {
   Window child = 0;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &originX, &originY, &child);
   const int screen = DefaultScreen(d);
+  const View view = readView(d, w);
 
   Game game(d, w);
   if (!game.waitFor([](const Beacon&) { return std::nullopt; }, nowNs() + kAnswerNs) || !game.beacon()) {
@@ -509,12 +566,15 @@ int main(int argc, char** argv) {
         nowNs() + kAnswerNs + std::max<std::int64_t>(0, t - game.beacon()->now) * kNsPerMs);
     if (!due) return failed(c.line, "the game's clock did not reach the input's instant");
     const int px = c.x / rt::kTwipsPerPixel, py = c.y / rt::kTwipsPerPixel;
+    const View::Aim ax = view.aim(px, view.x), ay = view.aim(py, view.y);
+    const int dx = ax.device, dy = ay.device;
     // A move beyond the client area (the pointer leaving) is no move the window reports.
-    const bool inside = c.x >= 0 && c.y >= 0 && px < area.width && py < area.height;
+    const bool inside = c.x >= 0 && c.y >= 0 && dx < area.width && dy < area.height &&
+                        (!view.told || (px < kClientWidth && py < kClientHeight));
     switch (c.kind) {
       case Kind::Move:
-        XTestFakeMotionEvent(d, screen, originX + px, originY + py, CurrentTime);
-        if (inside) pointerX = px, pointerY = py;
+        XTestFakeMotionEvent(d, screen, originX + dx, originY + dy, CurrentTime);
+        if (inside) pointerX = view.told ? ax.reported : px, pointerY = view.told ? ay.reported : py;
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
@@ -542,7 +602,13 @@ int main(int argc, char** argv) {
           return nowNs() + 100 * kNsPerMs;
         },
         nowNs() + kAnswerNs);
-    if (!taken) return failed(c.line, "the game did not take the input");
+    if (!taken) {
+      const std::string fault = "the game did not take the input (it has the pointer at " +
+                                std::to_string(game.beacon() ? game.beacon()->x : -1) + ", " +
+                                std::to_string(game.beacon() ? game.beacon()->y : -1) + ", sent to " +
+                                std::to_string(pointerX) + ", " + std::to_string(pointerY) + ")";
+      return failed(c.line, fault.c_str());
+    }
     // Taken: time may go on to the next input's instant.
     holdAt(nextInput(i + 1));
   }

@@ -3,7 +3,7 @@
 #   fail MESSAGE           print FAIL: MESSAGE and exit 1
 #   wait_for COND SECONDS  true once the shell condition COND holds, false at the deadline
 #   start_private_xvfb     a scratch folder $work, an Xvfb on a display number it picks
-#                          itself, DISPLAY set to it, the game's data (its best run) kept
+#                          itself (its screen $xvfb_screen, by default 1024x768x24), DISPLAY set to it, the game's data (its best run) kept
 #                          in $work, never in the user's own; on exit the game ($gpid, if set) and
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
@@ -61,7 +61,7 @@ start_private_xvfb() {
   xpid="" gpid=""
   trap _stop_private_xvfb EXIT
   # Xvfb writes the display number it chose to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
   wait_for '[[ -n $(tr -dc 0-9 <"$work/display") ]]' 10 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(tr -dc 0-9 <"$work/display")" LC_ALL=C.UTF-8 XDG_DATA_HOME=$work/data
