@@ -187,8 +187,6 @@ class Page:
         if scale != "1":
             raise RuntimeError(f"the page shows the game at scale {scale} in a {WINDOW[0]} x {WINDOW[1]} window, not 1")
         self.ratio = dpr
-        self.origin = b.evaluate("(() => { const r = document.getElementById('client')"
-                                 ".getBoundingClientRect(); return [r.left, r.top]; })()")
 
     def settle(self):
         self.browser.evaluate(SETTLE)
@@ -199,10 +197,21 @@ class Page:
             self.now = min(t, self.now + STEP_MS)
             self.browser.evaluate(f"window.pictureClock({self.now})")
 
+    def origin(self):
+        """Where the canvas stands now (CSS pixels). The page nudges it by less than a device
+        pixel onto the device pixel grid each time the page around it is laid out anew (as
+        when the title gives way to the course), so it is read just before each input."""
+        return self.browser.evaluate("(() => { const r = document.getElementById('client')"
+                                     ".getBoundingClientRect(); return [r.left, r.top]; })()")
+
     def point(self, x, y):
+        """The page point of the middle of the device pixel under the middle of the design
+        pixel at (x, y) twips, on the canvas where it stands now."""
+        ox, oy = self.origin()
+
         def one(v, o):
             return o + (int((v // TWIPS_PER_PIXEL + 0.5) * self.ratio) + 0.5) / self.dpr
-        return one(x, self.origin[0]), one(y, self.origin[1])
+        return one(x, ox), one(y, oy)
 
     def play(self, lines, shots, folder):
         """Plays the scenario lines at their times, taking each picture at its instant."""
