@@ -89,6 +89,15 @@ class SororiRuns {
     if (this.news && (news || bad)) this.news(text, bad);
   }
 
+  // What the end of the last run brought (`part`: its race's result, a new best) is told
+  // together, whichever the module says first: one does not push the other out of the line.
+  tellEnd(part, text) {
+    const count = this.module._sorori_run_count();
+    if (!this.endNews || this.endNews.count !== count) this.endNews = {count};
+    this.endNews[part] = text;
+    this.tell([this.endNews.race, this.endNews.best].filter(Boolean).join(' '), false, true);
+  }
+
   update() {
     const m = this.module;
     const count = m._sorori_run_count();
@@ -148,7 +157,7 @@ class SororiRuns {
         if (mine >= 0 && this.racedSeconds !== null) {
           verdict = mine < this.racedSeconds ? '勝ち！' : (mine === this.racedSeconds ? '引き分け。' : '負け。');
         }
-        this.tell(`競走の結果: ${yours}、${theirs}。${verdict}`, false, true);
+        this.tellEnd('race', `競走の結果: ${yours}、${theirs}。${verdict}`);
       }
     });
   }
@@ -169,7 +178,7 @@ class SororiRuns {
       const seconds = this.module._sorori_best_seconds();
       try {
         localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiInterface.PageText.Best));
-        this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`, false, true);
+        this.tellEnd('best', `ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`);
       } catch (e) {
         this.tell(`ベスト更新！ ${seconds} 秒。ただ、ブラウザに記録できませんでした（${e.name}）。`, true);
       }
