@@ -15,6 +15,7 @@
 
 #include "app/best/best_run.h"
 #include "app/game/app_info.h"
+#include "app/game/board_client.h"
 #include "app/ghost/ghost_race.h"
 #include "app/game/command_line.h"
 #include "app/game/outside_endings.h"
@@ -151,7 +152,8 @@ std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
   const std::optional<std::string> file = runFile(cl, "ghost", &run);
   if (!file) return std::nullopt;
   if (cl.values.at("ghost") != "best") {
-    auto checked = sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
+    auto checked = sorori::isWebAddress(*file) ? sorori::fetchBoardRun(*file)
+                                               : sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
     if (auto* why = std::get_if<std::string>(&checked)) refuse(*why);
     run = std::get<sorori::CheckedRun>(std::move(checked));
   }
@@ -178,6 +180,7 @@ int main(int argc, char** argv) {
   sorori::OutsideEndings endings;
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
+  if (commandLine.has("submit")) std::exit(sorori::submitToBoard(commandLine));
   std::optional<sorori::ReplayFile> replay = replayFile(commandLine);
   std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
   if (!displayNamed) noDisplay();
