@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-SCRIPTS = 5  # the face's metrics, the canvas host, the module's loader, the runs, the page
+SCRIPTS = 6  # the face's metrics, the canvas host, the module's loader, the runs, the board, the page
 
 
 def read(path, mode="r"):
@@ -53,7 +53,7 @@ def inline(site, page, sheets=None, before_page=None, who="make_page.py"):
         return style(sheets[name] if name in sheets else read(os.path.join(site, name)))
 
     page = re.sub(r'<link rel="stylesheet" href="([^"]+)">', one_sheet, page)
-    if sorted(links) != ["page.css", "runs.css"]:
+    if sorted(links) != ["board.css", "page.css", "runs.css"]:
         sys.exit(f"{who}: the page does not link its style sheets as expected")
     return page
 

@@ -18,6 +18,7 @@
   const howto = document.querySelector('.howto');
   const frame = document.querySelector('.window');
   const runs = document.getElementById('runs');
+  const board = document.getElementById('board');
   const family = 'Sorori Gothic';
   // The client area's design size, and the scales the page fits it at: whole steps of
   // 1/40, so that a small change of the window changes nothing.
@@ -48,7 +49,7 @@
     const margin = Math.max(2, Math.min(24, Math.floor(Math.min(vw, vh) / 40)));
     // The line below is as wide as the window allows, wrapping only when it must.
     howto.style.maxWidth = `${Math.max(0, vw - 2 * margin)}px`;
-    runs.style.maxWidth = howto.style.maxWidth;
+    runs.style.maxWidth = board.style.maxWidth = howto.style.maxWidth;
     const apply = (s) => {
       if (host && host.module && !host.stopped) {
         host.setScale(s);
@@ -117,7 +118,9 @@
 
   window.addEventListener('resize', () => fit());
   // The run controls below the window open and close and change their height: fit again.
-  new ResizeObserver(() => fit()).observe(runs);
+  const resized = new ResizeObserver(() => fit());
+  resized.observe(runs);
+  resized.observe(board);
   try {
     host = new SororiCanvasHost(canvas, page, family, SORORI_FONT_METRICS);
     // A page that carries the whole game (one file) hands the module over itself.
@@ -150,6 +153,8 @@
     const linked = SororiRuns.linked();
     if (!linked) start();
     const controls = new SororiRuns(module, start, runs, canvas.parentElement);
+    // The board view (board.js), where the page is served by a board.
+    SororiBoard.open(controls, board);
     if (linked) await controls.begin();
   } catch (err) {
     const why = String((err && err.message) || err);

@@ -29,6 +29,7 @@ class SororiRuns {
     this.watching = false;
     this.racing = null;  // what is raced, while a ghost runs
     this.looping = false;
+    this.bestControls = [];  // others' controls in the best's row: each told whether there is a best
     module.sororiRuns = this;
     this.build();
     this.restoreBest();
@@ -67,7 +68,7 @@ class SororiRuns {
     this.root.append(
       el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}),
       row('最後のラン', this.lastInfo, this.saveLast, this.shareLast),
-      row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest),
+      this.bestRow = row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest),
       row('ランのファイル', button('runs-watch-file', 'ファイルを見る…', () => this.choose('watch')),
           button('runs-race-file', 'ファイルと競走…', () => this.choose('race')), this.stopRace),
       row('共有リンク', this.link, this.copy),
@@ -124,8 +125,16 @@ class SororiRuns {
       delete this.bestInfo.dataset.seconds;
     }
     this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = best < 0;
+    for (const enable of this.bestControls) enable(best >= 0);
     this.stopRace.hidden = !this.racing;
     this.copy.disabled = !this.link.value;
+  }
+
+  // Puts `control` in the best's row; `enable(hasBest)` follows the best as it comes.
+  addBestControl(control, enable) {
+    this.bestRow.append(control);
+    this.bestControls.push(enable);
+    this.update();
   }
 
   // --------------------------------------------------------------- text in and out of the module

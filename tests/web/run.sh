@@ -10,6 +10,9 @@
 #      and replayed by the native driver, run files and share links watched, the best kept
 #      in the browser's storage; page-runs.png there shows the run controls.
 #   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py).
+#   5. the page served by a board (tests/web/board_test.py): the best sent from the run
+#      controls and ranked, a run sent offline sent later, the first entry watched and
+#      raced; page-board.png there shows the board view.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -88,4 +91,11 @@ runs=0
 python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
 wakes=0
 python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
-[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 ]]
+board=0
+if [[ -x $build/board/sorori-board ]]; then
+  python3 tests/web/board_test.py build-web/site "$build/board/sorori-board" tests/scenarios build-web/page-shots \
+    build-web/sorori-maze.html || board=$?
+else
+  echo "tests/web: the board view is not tried: no $build/board/sorori-board"
+fi
+[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $board == 0 ]]
