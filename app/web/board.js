@@ -94,17 +94,13 @@ class SororiBoard {
   }
 
   build() {
-    const el = (tag, props = {}, ...children) => {
-      const e = document.createElement(tag);
-      Object.assign(e, props);
-      for (const c of children) e.append(c);
+    // An element with its properties (handlers among them, as `onclick`) and children.
+    const el = (tag, props, ...children) => {
+      const e = Object.assign(document.createElement(tag), props);
+      e.append(...children);
       return e;
     };
-    const button = (id, label, action) => {
-      const b = el('button', {id, type: 'button', textContent: label});
-      b.addEventListener('click', action);
-      return b;
-    };
+    const button = (id, label, onclick) => el('button', {id, type: 'button', textContent: label, onclick});
     this.name = el('input', {id: 'board-name', type: 'text', maxLength: 32, placeholder: 'ボードでの名前',
                              value: SororiBoard.stored(SororiBoard.NAME, '')});
     this.name.addEventListener('change', () => {
@@ -124,8 +120,7 @@ class SororiBoard {
          button('board-refresh', '更新', () => this.refresh()), this.prev, this.next),
       this.list, this.message);
     // The best's row of the run controls gains the button that sends it here.
-    this.submit = el('button', {id: 'board-submit', type: 'button', textContent: 'ボードに送る'});
-    this.submit.addEventListener('click', () => this.submitBest());
+    this.submit = button('board-submit', 'ボードに送る', () => this.submitBest());
     this.runs.addBestControl(this.submit, (hasBest) => { this.submit.disabled = !hasBest; });
     this.setQueue(this.queue());
   }
@@ -161,8 +156,10 @@ class SororiBoard {
     const entries = got.body.entries;
     this.list.replaceChildren();
     this.list.start = (this.page - 1) * SororiBoard.PER_PAGE + 1;
+    let n = 0;
     for (const run of entries) {
       if (!run || typeof run.id !== 'string' || !/^[0-9a-f]{64}$/.test(run.id)) continue;
+      ++n;
       const what = `${run.name} さんのラン`;
       const item = document.createElement('li');
       item.className = 'board-entry';
@@ -170,12 +167,9 @@ class SororiBoard {
       item.dataset.rank = String(run.rank);
       item.dataset.time = String(run.time);
       const cell = (cls, text) => Object.assign(document.createElement('span'), {className: cls, textContent: text});
-      const act = (label, action) => {
-        const b = Object.assign(document.createElement('button'), {type: 'button', textContent: label});
-        b.className = `board-${action}`;
-        b.addEventListener('click', () => this.play(run.id, what, action));
-        return b;
-      };
+      // Each entry's buttons are named by its place on the page: board-watch-1 is the first's.
+      const act = (label, action) => Object.assign(document.createElement('button'), {
+        id: `board-${action}-${n}`, type: 'button', textContent: label, onclick: () => this.play(run.id, what, action)});
       const at = new Date(run.date);
       item.append(cell('board-rank', `${run.rank}位`), cell('board-who', String(run.name)),
                   cell('board-time', SororiBoard.seconds(run)),

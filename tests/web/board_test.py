@@ -62,20 +62,10 @@ class BoardPage(Runs):
         except DevToolsError as e:
             return self.check(False, f"{e}: {self.state()}")
 
-    def press_in_board(self, selector):
-        """A real click on the first `selector` of the board view."""
-        self.browser.mouse("mouseMoved", 1, 1)
+    def press_entry(self, ident):
+        """A real click on an entry's button, the board view open."""
         self.value("document.getElementById('board').open = true")
-        self.frame_settled()
-        self.origin = None
-        r = self.value(f"""(() => {{ const b = document.querySelector({json.dumps(selector)});
-            if (!b || b.disabled) return null; b.scrollIntoView({{block: 'nearest'}});
-            const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; }})()""")
-        if not self.check(r is not None, f"the board's {selector} is there to press"):
-            return False
-        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-            self.browser.mouse(kind, r[0], r[1])
-        return True
+        return self.press(ident)
 
     def load(self, url, best=None, name=None):
         """Opens the page afresh with `best` (a run file) as the best kept in the browser."""
@@ -171,7 +161,7 @@ def run(site, board, scenario_dir, shot_dir, single=None):
 
         # 4. The first entry watched: it plays in the canvas to its clear time.
         before = s.kept()
-        if s.press_in_board(".board-entry .board-watch") and s.wait_screen("ソロリメイズ", timeout=5):
+        if s.press_entry("board-watch-1") and s.wait_screen("ソロリメイズ", timeout=5):
             s.wait("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
                    "the watched run's pointer", timeout=3)
             if s.wait_screen("ゲームクリア", timeout=15) and s.wait_kept(before + 1):
@@ -180,8 +170,11 @@ def run(site, board, scenario_dir, shot_dir, single=None):
         s.wait_screen("タイトル", timeout=12)
 
         # 5. The first entry raced: its ghost waits on the S mark and runs from the player's.
-        if s.press_in_board(".board-entry .board-race") and s.wait_screen("タイトル"):
-            s.origin = None
+        if s.press_entry("board-race-1") and s.wait_screen("タイトル"):
+            # The board view folded again: the game at scale 1, where the S mark is at (24, 400).
+            s.value("document.getElementById('board').open = false")
+            s.frame_settled()
+            s.measure()
             segs = s.segments(win_path)
             s.play([(segs[0][0][:3], 0)])  # the click on ＳＴＡＲＴ
             if s.wait_screen("ソロリメイズ"):
