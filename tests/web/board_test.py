@@ -8,6 +8,7 @@ from a server that is no board, and from disk, shows no board view.
   board_test.py SITE_DIR SORORI_BOARD SCENARIO_DIR SHOT_DIR [SINGLE_FILE.html]
 """
 
+import base64
 import functools
 import http.server
 import json
@@ -94,7 +95,9 @@ def run(site, board, scenario_dir, shot_dir, single=None):
     slower(win_path, slow_path)
     longer_path = os.path.join(work, "longer.scn")
     slower(win_path, longer_path, ms=300)
-    slow, longer = (open(p, encoding="utf-8").read() for p in (slow_path, longer_path))
+    busy_path = os.path.join(work, "busy.scn")
+    slower(win_path, busy_path, ms=1000)
+    slow, longer, busy = (open(p, encoding="utf-8").read() for p in (slow_path, longer_path, busy_path))
 
     proc, url = start_board(board, os.path.join(work, "data"), site)
     static = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
@@ -159,7 +162,29 @@ def run(site, board, scenario_dir, shot_dir, single=None):
                         s.check(i["queue"] == 0 and i["answer"] == "not_ranked", f"the next start sends it: {i}")
                         s.check(len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 3, "the board has it")
 
-        # 4. The first entry watched: it plays in the canvas to its clear time.
+        # 4. A busy board (503 with retry_after): the run waits that long and is sent again.
+        if s.load(url + "/", best=BEST_HEADER.format(s=10) + busy):
+            s.pending.clear()
+            browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*/api/runs?*"}]})
+            if s.press("board-submit"):
+                paused = s.event("Fetch.requestPaused")
+                answer = json.dumps({"error": "replay_queue_full", "message": "…", "retry_after": 1}).encode()
+                browser.call("Fetch.fulfillRequest", {
+                    "requestId": paused["params"]["requestId"], "responseCode": 503,
+                    "responseHeaders": [{"name": "Content-Type", "value": "application/json"},
+                                        {"name": "Retry-After", "value": "1"}],
+                    "body": base64.b64encode(answer).decode()})
+                if s.wait("document.getElementById('board-message').textContent.includes('1 秒後')", "the wait told"):
+                    s.check(s.state()["queue"] == 1, "a busy board's answer keeps the run")
+                    again = s.event("Fetch.requestPaused", timeout=5)
+                    browser.call("Fetch.continueRequest", {"requestId": again["params"]["requestId"]})
+                    if s.wait("document.getElementById('board').dataset.answer === 'not_ranked'", "the answer"):
+                        s.check(s.state()["queue"] == 0 and
+                                len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 4,
+                                "sent again after retry_after, and taken")
+            browser.call("Fetch.disable")
+
+        # 5. The first entry watched: it plays in the canvas to its clear time.
         before = s.kept()
         if s.press_entry("board-watch-1") and s.wait_screen("ソロリメイズ", timeout=5):
             s.wait("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
@@ -169,7 +194,7 @@ def run(site, board, scenario_dir, shot_dir, single=None):
                 s.check(i["seconds"] == 9, f"the first entry plays to 9 s: {i}")
         s.wait_screen("タイトル", timeout=12)
 
-        # 5. The first entry raced: its ghost waits on the S mark and runs from the player's.
+        # 6. The first entry raced: its ghost waits on the S mark and runs from the player's.
         if s.press_entry("board-race-1") and s.wait_screen("タイトル"):
             # The board view folded again: the game at scale 1, where the S mark is at (24, 400).
             s.value("document.getElementById('board').open = false")
@@ -190,7 +215,7 @@ def run(site, board, scenario_dir, shot_dir, single=None):
                 s.shoot("board-race")
             s.press("runs-stop-race")
 
-        # 6. No board: the page from a plain server, and from disk, shows no board view.
+        # 7. No board: the page from a plain server, and from disk, shows no board view.
         plain = f"http://127.0.0.1:{static.server_address[1]}/"
         for where in [plain] + ([f"file://{os.path.abspath(single)}"] if single else []):
             browser.call("Page.navigate", {"url": "about:blank"})
