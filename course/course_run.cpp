@@ -42,8 +42,10 @@ void CourseForm::Form_Click() { ShowGameOver(); }
 // The course is gone once this returns; callers do nothing more.
 void CourseForm::ShowGameOver() { SwitchScreen(*this, kGameOverScreen); }
 
-// The S mark: starts the run. It hides itself, so it acts once per course.
+// The S mark: starts the run. It hides itself, so it acts once per course. The run is
+// over when the course goes (the clear screen or a miss): the window system is told both.
 void CourseForm::Command8_MouseMove() {
+  runtime().runStarted(*this);
   Timer1.Enabled = true;
   Command8.Visible = false;
   Module1.ElapsedSeconds = 0;

@@ -81,6 +81,45 @@ rt::Picture launcherIcon(const rt::Picture& icon, int size) {
   return reduced(icon, size);
 }
 
+rt::Picture smallLauncherIcon() {
+  // One letter a pixel: the blue cross at the top left, the red one at the bottom right,
+  // the E mark's yellow square between them, as the window icon lays them out.
+  static constexpr const char* kRows[16] = {
+      "....BB..........",  //
+      "....BB..........",  //
+      "....BB..........",  //
+      "...NNNN.........",  //
+      "BBBNNNNBBB......",  //
+      "BBBNNNNBBB......",  //
+      "...NNNN...RR....",  //
+      "....BB.YY.RR....",  //
+      "....BB.YY.RR....",  //
+      "....BB...MMMM...",  //
+      "......RRRMMMMRRR",  //
+      "......RRRMMMMRRR",  //
+      ".........MMMM...",  //
+      "..........RR....",  //
+      "..........RR....",  //
+      "..........RR....",  //
+  };
+  rt::Picture p = blank(16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      std::uint32_t c = 0;
+      switch (kRows[y][x]) {
+        case 'B': c = 0xFF0000FFu; break;  // blue
+        case 'N': c = 0xFF000080u; break;  // navy
+        case 'R': c = 0xFFFF0000u; break;  // red
+        case 'M': c = 0xFF800000u; break;  // maroon
+        case 'Y': c = 0xFFFFFF00u; break;  // yellow
+        default: break;
+      }
+      p.argb[static_cast<std::size_t>(y * 16 + x)] = c;
+    }
+  }
+  return p;
+}
+
 std::string launcherIconSvg(const rt::Picture& icon) {
   std::string svg;
   char buf[160];

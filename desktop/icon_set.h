@@ -18,6 +18,11 @@ inline constexpr std::array kIconSizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
 //   covered part of each source pixel, colours weighted by their opacity).
 rt::Picture launcherIcon(const rt::Picture& icon, int size);
 
+// The launcher icon drawn for 16 × 16 pixels, where an average of the window icon would be
+// a smudge: the same two crosses and E mark, each arm and centre whole pixels of the
+// window icon's own colours, fully opaque on a transparent ground.
+rt::Picture smallLauncherIcon();
+
 // The same pixel picture as a scalable SVG: one rectangle per horizontal run of equal
 // pixels, drawn with crisp edges.
 std::string launcherIconSvg(const rt::Picture& icon);

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   for (const int size : sorori::desktop::kIconSizes) {
     const QString dir = QStringLiteral("%1/%2x%2/apps").arg(out).arg(size);
     const QString file = dir + QLatin1Char('/') + id + QStringLiteral(".png");
-    if (!QDir().mkpath(dir) || !toImage(sorori::desktop::launcherIcon(icon, size)).save(file, "PNG")) {
+    if (!QDir().mkpath(dir) || !toImage(size == 16 ? sorori::desktop::smallLauncherIcon() : sorori::desktop::launcherIcon(icon, size)).save(file, "PNG")) {
       std::fprintf(stderr, "sorori-icons: cannot write %s\n", qPrintable(file));
       return 1;
     }

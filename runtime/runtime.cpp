@@ -170,6 +170,7 @@ void Runtime::Unload(Form& form) {
     pressForm_ = nullptr;
     pressTarget_ = nullptr;
   }
+  runOver(form);
   host_.formUnloaded(form);
   auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &form; });
   if (it != owned_.end()) {
@@ -184,6 +185,18 @@ void Runtime::Unload(Form& form) {
     host_.programEnded();
   }
   reclaim();
+}
+
+void Runtime::runStarted(Form& form) {
+  const bool was = runOn();
+  runForm_ = &form;
+  if (!was) host_.runChanged(true);
+}
+
+void Runtime::runOver(Form& form) {
+  if (runForm_ != &form) return;
+  runForm_ = nullptr;
+  host_.runChanged(false);
 }
 
 void Runtime::End() {

@@ -30,6 +30,9 @@ class Host {
   // Rectangle `r` (twips, client coordinates) of a shown form must be repainted.
   virtual void invalidate(Form&, const Rect& /*r*/) {}
   virtual void programEnded() {}
+  // A run of the game is on (`on`: every position of the cursor counts, from the start of
+  // the run to its end) or over. A window system may steer the cursor otherwise meanwhile.
+  virtual void runChanged(bool /*on*/) {}
 };
 
 // One input as the runtime took it, at the logical time it ran (see Runtime::observe).
@@ -114,6 +117,12 @@ class Runtime : private FormLink {
   // with every input that waits. A host hands over its own reaction to a window-system
   // report this way when the report may arrive while a handler runs.
   void whenIdle(std::function<void()> call);
+
+  // The program's run is on from here until `form` says it is over or is unloaded (see
+  // Host::runChanged). A form starting a run while another's is on takes it over.
+  void runStarted(Form& form);
+  void runOver(Form& form);
+  bool runOn() const { return runForm_ != nullptr; }
 
   bool cursorInside() const { return cursorInside_; }
   int cursorX() const { return cursorX_; }
@@ -259,6 +268,7 @@ class Runtime : private FormLink {
   int restingBudget_ = 0;
   bool userResizing_ = false;
   bool ended_ = false;
+  Form* runForm_ = nullptr;  // the form whose run is on
   std::uint64_t nextSerial_ = 1;
   std::int64_t now_ = 0;
 

@@ -113,7 +113,7 @@ BestRunFile readBestRun(const fs::path& path, RunCheck keep, CheckedRun* checked
 }
 
 bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport& report) {
-  const auto say = [&](const std::string& line) {
+  const auto say = [&](const BestRunOutcome& line) {
     if (report) report(line);
   };
   const std::string where = scenario::shownName(path.string());
@@ -121,19 +121,19 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    say("cannot keep the best run in " + scenario::shownName(folder.string()) + ": " + ec.message());
+    say(BestRunNotKept{ec.message(), scenario::shownName(folder.string())});
     return false;
   }
   // One game at a time reads, compares and writes: of two finishing at once, the faster
   // stands whichever comes second.
   Fd lock(::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!lock) {
-    say("cannot keep the best run in " + where + ": " + systemError(errno));
+    say(BestRunNotKept{systemError(errno), where});
     return false;
   }
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
-      say("cannot keep the best run in " + where + ": " + systemError(errno));
+      say(BestRunNotKept{systemError(errno), where});
       return false;
     }
   }
@@ -144,25 +144,24 @@ bool keepIfFaster(const fs::path& path, const BestRun& run, const BestRunReport&
     std::erase(stamp, ':');
     const fs::path aside = asideName(path, stamp);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      say("the kept best run " + where + " " + bad->why + " and cannot be put aside (" + systemError(errno) +
-          "): the new best is not kept");
+      say(BestRunNotKept{"the file there " + bad->why + " and cannot be put aside (" + systemError(errno) + ")", where});
       return false;
     }
-    say("the kept best run " + where + " " + bad->why + "; it is kept as " + scenario::shownName(aside.string()));
+    say(BestRunSetAside{bad->why, where, scenario::shownName(aside.string())});
   }
   std::string why;
   std::optional<AtomicFile> out = AtomicFile::open(path.string(), true, why, "the best run", AtomicFile::Partial::Dropped);
   if (!out) {
-    say(why);
+    say(BestRunNotKept{why, {}});  // the line names the place
     return false;
   }
   // A write that fails leaves the kept best as it was.
   out->append(run.text);
   if (!out->finish()) {
-    say(out->error());
+    say(BestRunNotKept{out->error(), {}});
     return false;
   }
-  say("a new best run: " + std::to_string(run.seconds) + " s, kept in " + where);
+  say(NewBestRun{run.seconds, where});
   return true;
 }
 
@@ -189,7 +188,7 @@ void BestRunKeeper::settle() {
     if (!ended.clearSeconds || options_.path.empty()) continue;
     auto won = wonRun(ended, options_.version, options_.now());
     if (auto* bad = std::get_if<UnusableBestRun>(&won)) {
-      if (report_) report_("this run " + bad->why + " and is not kept as the best");
+      if (report_) report_(BestRunNotKept{"this run " + bad->why + " and is not kept as the best", {}});
       continue;
     }
     keepIfFaster(options_.path, std::get<BestRun>(won), report_);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/best/best_run_outcome.h"
 #include "app/program.h"
 #include "app/runs/best_policy.h"
 #include "app/runs/run_reader.h"
@@ -34,9 +35,9 @@ BestRunFile readBestRun(const std::filesystem::path& path, RunCheck keep = {}, C
 // games that finish at once (the faster stands): written as every run file is (AtomicFile:
 // beside, on disk, renamed into place, the folder on disk), so the file is never seen
 // half-written. A file there that cannot be used is first put aside under a name of its
-// own, never overwritten. Lines for the player (a new best, a file put aside, a failure)
-// go to `report`.
-using BestRunReport = std::function<void(const std::string& line)>;
+// own, never overwritten. What the player is told (a new best, a file put aside, a
+// failure) goes to `report`.
+using BestRunReport = std::function<void(const BestRunOutcome& outcome)>;
 bool keepIfFaster(const std::filesystem::path& path, const BestRun& run, const BestRunReport& report);
 
 // Watches a game and keeps each won run that beats the kept best. Only the player's own

@@ -14,6 +14,7 @@
 #include <QApplication>
 
 #include "app/best/best_run.h"
+#include "app/game/best_run_teller.h"
 #include "app/game/app_info.h"
 #include "app/game/board_client.h"
 #include "app/ghost/ghost_race.h"
@@ -92,21 +93,23 @@ std::optional<sorori::AtomicFile> openRecording(const sorori::CommandLine& cl) {
 }
 
 // The file an option names; `best` is the best run kept, and with none kept (or none that
-// can be used) the game starts as usual, saying so. The best is read and checked here,
-// once: `checked`, when given, gets that pass with the ghost's track.
-std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option,
+// can be used, or no place to keep one) the game starts as usual, saying so. The best is
+// read and checked here, once: `checked`, when given, gets that pass with the ghost's track.
+std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* option, sorori::BestRunTeller& teller,
                                    sorori::CheckedRun* checked = nullptr) {
   const std::string& value = cl.values.at(option);
   if (value != "best") return value;
   const std::filesystem::path best = sorori::bestRunPath();
-  if (best.empty()) refuse("no place to keep a best run: neither XDG_DATA_HOME nor HOME is set");
+  if (best.empty()) {
+    teller.tell(sorori::NoPlaceForBestRun{});
+    return std::nullopt;
+  }
   const sorori::BestRunFile kept = sorori::readBestRun(best, {.ghost = checked != nullptr}, checked);
   if (std::holds_alternative<sorori::BestRun>(kept)) return best.string();
   if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&kept)) {
-    std::fprintf(stderr, "sorori-maze: the kept best run %s %s: the game starts as usual\n",
-                 sorori::scenario::shownName(best.string()).c_str(), bad->why.c_str());
+    teller.tell(sorori::BestRunUnusable{bad->why, sorori::scenario::shownName(best.string())});
   } else {
-    std::fprintf(stderr, "sorori-maze: no best run kept yet: the game starts as usual\n");
+    teller.tell(sorori::NoBestRunKept{});
   }
   return std::nullopt;
 }
@@ -119,7 +122,7 @@ std::optional<std::string> runFile(const sorori::CommandLine& cl, const char* op
   if (const auto* run = std::get_if<sorori::BestRun>(&best)) {
     std::printf("best clear time: %d s, set %s\n", run->seconds, run->setAt.c_str());
   } else if (const auto* bad = std::get_if<sorori::UnusableBestRun>(&best)) {
-    refuse("the kept best run " + sorori::scenario::shownName(path.string()) + " " + bad->why);
+    refuse("the best run file " + sorori::scenario::shownName(path.string()) + " " + bad->why);
   } else {
     std::printf("no best run kept yet\n");
   }
@@ -135,9 +138,9 @@ std::function<void()> stillReading(const std::string& file) {
 
 // The scenario of --replay, read and tried before any window opens; a file the driver
 // refuses is refused here with the driver's line. A long check says that it goes on.
-std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl) {
+std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl, sorori::BestRunTeller& teller) {
   if (!cl.has("replay")) return std::nullopt;
-  const std::optional<std::string> file = runFile(cl, "replay");
+  const std::optional<std::string> file = runFile(cl, "replay", teller);
   if (!file) return std::nullopt;
   auto opened = sorori::ReplayFile::open(*file, stillReading(*file));
   if (auto* why = std::get_if<std::string>(&opened)) refuse(*why);
@@ -146,10 +149,10 @@ std::optional<sorori::ReplayFile> replayFile(const sorori::CommandLine& cl) {
 
 // The run of --ghost, read, tried and followed to its S mark in one pass before any window
 // opens; a long check says that it goes on.
-std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl) {
+std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl, sorori::BestRunTeller& teller) {
   if (!cl.has("ghost")) return std::nullopt;
   sorori::CheckedRun run;
-  const std::optional<std::string> file = runFile(cl, "ghost", &run);
+  const std::optional<std::string> file = runFile(cl, "ghost", teller, &run);
   if (!file) return std::nullopt;
   if (cl.values.at("ghost") != "best") {
     auto checked = sorori::isWebAddress(*file) ? sorori::fetchBoardRun(*file)
@@ -181,8 +184,11 @@ int main(int argc, char** argv) {
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
   if (commandLine.has("submit")) std::exit(sorori::submitToBoard(commandLine));
-  std::optional<sorori::ReplayFile> replay = replayFile(commandLine);
-  std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine);
+  sorori::BestRunTeller teller;
+  std::optional<sorori::ReplayFile> replay = replayFile(commandLine, teller);
+  std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine, teller);
+  // The player's own runs are kept as the best where there is a place for it.
+  if (!replay && sorori::bestRunPath().empty()) teller.tell(sorori::NoPlaceForBestRun{});
   if (!displayNamed) noDisplay();
   rt::qt::installFontSubstitutes();
   rt::qt::prepareWindowSystem();
@@ -201,8 +207,10 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(sorori::kAppId.data(), static_cast<qsizetype>(sorori::kAppId.size())));
   std::optional<sorori::AtomicFile> recording = openRecording(commandLine);
+  teller.windowSystemReady();
 
   rt::qt::QtHost host;
+  teller.over(&host.window());
   sorori::Program program(host);
   host.attach(program.runtime());
   // Where the game's logical time stands, on the window, for a pointer driven from outside.
@@ -224,7 +232,7 @@ int main(int argc, char** argv) {
                                                   [&host](std::function<void()> task) {
                                                     host.afterNextPaint(std::move(task));
                                                   }},
-                   [](const std::string& line) { std::fprintf(stderr, "sorori-maze: %s\n", line.c_str()); });
+                   [&teller](const sorori::BestRunOutcome& outcome) { teller.tell(outcome); });
   }
   std::optional<sorori::GhostRace> race;
   if (ghost) race.emplace(host, program, std::move(*ghost));

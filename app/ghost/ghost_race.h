@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
-#include <QTimer>
-
 #include "app/runs/ghost_track.h"
 #include "app/program.h"
-#include "app/replay/replay_pointer.h"
-#include "runtime/qt/qt_host.h"
+#include "runtime/host_core.h"
 #include "runtime/runtime.h"
 
 namespace sorori {
@@ -18,7 +15,8 @@ namespace sorori {
 // stays where it ended. It is only drawn: it takes no part in the game.
 class GhostRace : public rt::Observer {
  public:
-  GhostRace(rt::qt::QtHost& host, Program& program, GhostTrack track);
+  // `ghost` draws the ghost's pointer over the window `host` keeps.
+  GhostRace(rt::HostCore& host, Program& program, GhostTrack track);
   ~GhostRace() override;
   GhostRace(const GhostRace&) = delete;
   GhostRace& operator=(const GhostRace&) = delete;
@@ -29,14 +27,11 @@ class GhostRace : public rt::Observer {
 
   // Puts the ghost where its run was at this moment; every frame while the course is on view.
   void frame();
-  ReplayPointer& ghost() { return pointer_; }
 
  private:
-  rt::qt::QtHost& host_;
+  rt::HostCore& host_;
   Program& program_;
   GhostTrack track_;
-  ReplayPointer pointer_;
-  QTimer frames_;
   RaceStart race_;  // when the player passed the S mark
 };
 

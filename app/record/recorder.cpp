@@ -1,5 +1,7 @@
 #include "app/record/recorder.h"
 
+#include "script/text.h"
+
 namespace sorori {
 
 Recorder::Recorder(rt::Runtime& runtime, Options options, Report report)
@@ -59,7 +61,7 @@ void Recorder::failed(const std::string& why) {
   std::string line = why;
   file_->finish();
   if (file_->placed()) {
-    line += "; the recording ends at " + std::to_string(lines_.last()) + " ms and is kept as '" + options_.path + "'";
+    line += "; the recording ends at " + std::to_string(lines_.last()) + " ms and is kept as " + scenario::shownName(options_.path);
   } else if (file_->error() != why) {
     line += "; " + file_->error();
   }

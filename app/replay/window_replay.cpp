@@ -6,19 +6,21 @@
 
 namespace sorori {
 
-WindowReplay::WindowReplay(rt::qt::QtHost& host, rt::Runtime& runtime, ReplayFile file, Report report)
+WindowReplay::WindowReplay(rt::HostCore& host, rt::Runtime& runtime, ReplayFile file,
+                           Report report)
     : host_(host),
       runtime_(runtime),
       file_(std::move(file)),
       steps_(file_.steps()),
-      pointer_(host.window()),
       report_(std::move(report)) {
   host_.takeUserInput(false);
   holdForNext();
 }
 
 WindowReplay::~WindowReplay() {
-  if (!over_) host_.releaseTime();
+  if (over_) return;
+  host_.showPointer(rt::PointerLook::Watched, std::nullopt);
+  host_.releaseTime();
 }
 
 void WindowReplay::holdForNext() {
@@ -40,7 +42,7 @@ void WindowReplay::holdForNext() {
 
 void WindowReplay::handOver() {
   over_ = true;
-  pointer_.hide();
+  host_.showPointer(rt::PointerLook::Watched, std::nullopt);
   host_.releaseTime();
   host_.takeUserInput(true);
 }
@@ -48,9 +50,9 @@ void WindowReplay::handOver() {
 void WindowReplay::deliver() {
   using scenario::Verb;
   const scenario::Command& c = next_->command;
-  if (c.verb == Verb::Move || c.verb == Verb::Click) pointer_.moveTo(c.x, c.y);
   // Inputs only: the host holds the clock at each input's time.
   scenario::carryOut(runtime_, c);
+  if (c.verb == Verb::Move || c.verb == Verb::Click) host_.showPointer(rt::PointerLook::Watched, rt::cursorOf(runtime_));
   holdForNext();
 }
 

@@ -128,7 +128,7 @@ std::string recordedRunText(std::string_view version, std::string_view date, std
 
 std::variant<BestOpening, std::string> bestOpening(const std::vector<scenario::Reader::Comment>& opening) {
   if (opening.empty() || opening.front().line != 1 || !opening.front().text.starts_with(kBestFirstLine)) {
-    return std::string("is not a kept best run");
+    return std::string("holds no best run of this game");
   }
   // The clear time follows the first line, after the format line where there is one.
   for (std::size_t i = 1; i < opening.size() && i < 3; ++i) {

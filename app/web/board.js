@@ -114,14 +114,19 @@ class SororiBoard {
     this.prev = button('board-prev', '前へ', () => this.turn(-1));
     this.next = button('board-next', '次へ', () => this.turn(1));
     this.message = el('p', {id: 'board-message', className: 'runs-message', role: 'status'});
+    // A bar like the run controls', opened over or under the game as theirs is (page.js).
     this.root.append(
       el('summary', {textContent: 'ボード（サーバーが再生して確かめたタイム）'}),
-      el('div', {className: 'runs-row'}, el('span', {className: 'runs-label', textContent: '名前'}), this.name,
-         button('board-refresh', '更新', () => this.refresh()), this.prev, this.next),
-      this.list, this.message);
+      el('div', {className: 'runs-body'},
+         el('div', {className: 'runs-row'}, el('span', {className: 'runs-label', textContent: '名前'}), this.name,
+            button('board-refresh', '更新', () => this.refresh()), this.prev, this.next),
+         this.list, this.message));
     // The best's row of the run controls gains the button that sends it here.
     this.submit = button('board-submit', 'ボードに送る', () => this.submitBest());
     this.runs.addBestControl(this.submit, (hasBest) => { this.submit.disabled = !hasBest; });
+    // One of the two open at a time: each opens over the other's place.
+    this.root.addEventListener('toggle', () => { if (this.root.open) this.runs.root.open = false; });
+    this.runs.root.addEventListener('toggle', () => { if (this.runs.root.open) this.root.open = false; });
     this.setQueue(this.queue());
   }
 
@@ -217,7 +222,7 @@ class SororiBoard {
     try {
       localStorage.setItem(SororiBoard.NAME, name);
       const q = this.queue();
-      q.push({name, run: this.runs.text(SororiRuns.TEXT_BEST), at: new Date().toISOString()});
+      q.push({name, run: this.runs.text(SororiInterface.PageText.Best), at: new Date().toISOString()});
       this.setQueue(q);
     } catch (e) {
       this.tell(`ベストを送る用意ができません（${e.name}）。`, true);

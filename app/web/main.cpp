@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,10 @@
 #include "app/runs/run_format.h"
 #include "app/screen_status.h"
 #include "app/web/page_runs.h"
+#include "app/web/page_texts.h"
+#include "runtime/drawn_pointers.h"
 #include "runtime/web/js_canvas.h"
+#include "runtime/web/page_calls.h"
 #include "runtime/web/web_host.h"
 
 // clang-format off
@@ -25,6 +29,12 @@ EM_JS(void, sorori_js_status, (const char* text, int length), {
 // The page's run controls (app/web/runs.js) hear of each run's end and each new best.
 EM_JS(void, sorori_js_run_ended, (), { if (Module.sororiRuns) Module.sororiRuns.runEnded(); });
 EM_JS(void, sorori_js_best_changed, (), { if (Module.sororiRuns) Module.sororiRuns.bestChanged(); });
+// Something changed outside the page's own calls (a button of the run controls): the
+// page draws it at its next display frame.
+EM_JS(void, sorori_js_schedule, (), { Module.sororiHost.schedule(); });
+EM_JS(void, sorori_js_pointer_drawn, (int look, int x, int y), {
+  if (Module.sororiRuns) Module.sororiRuns.pointerDrawn(look, x, y);
+});
 // clang-format on
 
 namespace {
@@ -72,16 +82,54 @@ class WebGame {
   void stopRace() {
     if (race_) race_->unwatch();
     race_.reset();
+    host_.showPointer(rt::PointerLook::Ghost, std::nullopt);
+    tellPointers();
   }
-  std::optional<sorori::GhostTrack::Place> ghost(std::int64_t now) {
-    if (!race_) return std::nullopt;
-    return race_->at(host_.logical(now));
+  // The drawn pointers follow the watched run's cursor and the raced run's ghost as they
+  // stand at real time `now`.
+  void follow(std::int64_t now) {
+    lastSeen_ = now;
+    const rt::Form* form = host_.form();
+    host_.showPointer(rt::PointerLook::Watched,
+                      host_.playing() && form ? rt::cursorOf(form->runtime()) : std::nullopt);
+    std::optional<rt::Point> ghost;
+    if (race_) {
+      if (const auto p = race_->at(host_.logical(now))) ghost = rt::Point{p->x, p->y};
+    }
+    host_.showPointer(rt::PointerLook::Ghost, ghost);
+    host_.showPointer(rt::PointerLook::Cursor, touchCursor_ && form ? rt::cursorOf(form->runtime()) : std::nullopt);
+    tellPointers();
+  }
+  // While a finger steers the cursor (it hides what it steers), the game draws the cursor.
+  void drawCursor(bool on, std::int64_t now) {
+    touchCursor_ = on;
+    follow(now);
+  }
+  // The real time of the next wake-up: the host's, and every display frame while a ghost
+  // runs (it moves by itself).
+  std::optional<std::int64_t> nextWake() const {
+    auto wake = host_.nextWake();
+    if (host_.pointers().at(rt::PointerLook::Ghost) && !host_.hidden() && !host_.ended()) {
+      const std::int64_t frame = lastSeen_ + rt::Runtime::kMinimumTimerPeriodMs;
+      wake = wake ? std::min(*wake, frame) : frame;
+    }
+    return wake;
   }
 
   // Text handed in by the page, and handed out to it.
   std::string& in() { return in_; }
   std::string& out() { return out_; }
   std::string& error() { return error_; }
+
+  // Tells the page where the drawn pointers stand, when that has changed.
+  void tellPointers() {
+    for (std::size_t i = 0; i < rt::kPointerLooks; ++i) {
+      const auto& at = host_.pointers().at(static_cast<rt::PointerLook>(i));
+      if (at == toldPointers_[i]) continue;
+      toldPointers_[i] = at;
+      sorori_js_pointer_drawn(static_cast<int>(i), at ? at->x : -1, at ? at->y : -1);
+    }
+  }
 
   // Tells the page the screen on view in words, when they have changed.
   void tellStatus() {
@@ -111,6 +159,9 @@ class WebGame {
   std::optional<sorori::web::PageRace> race_;
   std::optional<sorori::ReplayScript> watch_;
   std::string in_, out_, error_;
+  std::int64_t lastSeen_ = 0;  // the real time of the last wake-up
+  bool touchCursor_ = false;  // drawCursor()
+  std::array<std::optional<rt::Point>, rt::kPointerLooks> toldPointers_{};
 };
 
 WebGame& game() {
@@ -120,13 +171,14 @@ WebGame& game() {
 
 std::int64_t ms(double now) { return static_cast<std::int64_t>(std::floor(now)); }
 
-enum class Pointer { Move = 0, Down = 1, Up = 2, Leave = 3 };
+using rt::web::PointerInput;
+using sorori::web::PageText;
 
-// A point of the client area for the page: x * 100000 + y twips, or -1 for none.
-double point(int x, int y) { return x < 0 || y < 0 ? -1.0 : x * 100000.0 + y; }
-
-// Texts the page may ask for.
-enum class Text { LastRun = 0, Best = 1, Error = 2, BestSetAt = 3, LastRunEnd = 4 };
+// After every wake-up: the drawn pointers where they stand now, the screen's words.
+void woken(std::int64_t now) {
+  game().follow(now);
+  game().tellStatus();
+}
 
 }  // namespace
 
@@ -135,47 +187,54 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sorori_start(double now, double ratio) {
   game().host().setRatio(ratio);
   game().start(ms(now));
-  game().tellStatus();
+  woken(ms(now));
 }
 
 EMSCRIPTEN_KEEPALIVE void sorori_frame(double now) {
+  // The pointers are placed for this moment before it is drawn.
+  game().host().advance(ms(now));
+  game().follow(ms(now));
   game().host().frame(ms(now));
   game().tellStatus();
 }
 
 EMSCRIPTEN_KEEPALIVE void sorori_advance(double now) {
   game().host().advance(ms(now));
-  game().tellStatus();
+  woken(ms(now));
 }
 
 EMSCRIPTEN_KEEPALIVE void sorori_hide(double now) { game().host().hide(ms(now)); }
 
 EMSCRIPTEN_KEEPALIVE void sorori_show(double now) {
   game().host().show(ms(now));
-  game().tellStatus();
+  woken(ms(now));
 }
 
+// `kind` is a PointerInput.
 EMSCRIPTEN_KEEPALIVE void sorori_pointer(int kind, double now, double x, double y) {
   rt::web::WebHost& host = game().host();
-  switch (static_cast<Pointer>(kind)) {
-    case Pointer::Move:
+  switch (static_cast<PointerInput>(kind)) {
+    case PointerInput::Move:
       host.pointerMove(ms(now), x, y);
       break;
-    case Pointer::Down:
+    case PointerInput::Down:
       host.pointerDown(ms(now), x, y);
       break;
-    case Pointer::Up:
+    case PointerInput::Up:
       host.pointerUp(ms(now), x, y);
       break;
-    case Pointer::Leave:
+    case PointerInput::Leave:
       host.pointerLeave(ms(now));
       break;
   }
-  game().tellStatus();
+  woken(ms(now));
 }
 
+// `on`: the cursor is drawn where the game has it (a finger steers it), else not.
+EMSCRIPTEN_KEEPALIVE void sorori_draw_cursor(int on, double now) { game().drawCursor(on != 0, ms(now)); }
+
 EMSCRIPTEN_KEEPALIVE double sorori_next_wake() {
-  const auto wake = game().host().nextWake();
+  const auto wake = game().nextWake();
   return wake ? static_cast<double>(*wake) : -1.0;
 }
 
@@ -198,7 +257,11 @@ EMSCRIPTEN_KEEPALIVE char* sorori_text_in(int size) {
 // cannot be played, the reason being the error text.
 EMSCRIPTEN_KEEPALIVE int sorori_watch_next() { return game().watchNext() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sorori_race_next() { return game().raceNext() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void sorori_stop_race() { game().stopRace(); }
+EMSCRIPTEN_KEEPALIVE void sorori_stop_race() {
+  // The ghost goes now, not at the next wake-up.
+  game().stopRace();
+  sorori_js_schedule();
+}
 
 // The run file handed in is the best kept before: 1 when taken, 0 (the error text says
 // why) when it is no best run that plays to its clear time.
@@ -208,26 +271,26 @@ EMSCRIPTEN_KEEPALIVE int sorori_restore_best() {
   return why ? 0 : 1;
 }
 
-// One of the texts (see Text) in the module's memory, until the next call; its length
+// One of the texts (`which` is a PageText) in the module's memory, until the next call; its length
 // in bytes is sorori_text_size().
 EMSCRIPTEN_KEEPALIVE const char* sorori_text(int which) {
   std::string& out = game().out();
   const sorori::web::PageRuns& runs = game().runs();
   out.clear();
-  switch (static_cast<Text>(which)) {
-    case Text::LastRun:
+  switch (static_cast<PageText>(which)) {
+    case PageText::LastRun:
       if (!runs.runs().empty()) out = runs.runs().back().text;
       break;
-    case Text::Best:
+    case PageText::Best:
       if (runs.best()) out = runs.best()->text;
       break;
-    case Text::Error:
+    case PageText::Error:
       out = game().error();
       break;
-    case Text::BestSetAt:
+    case PageText::BestSetAt:
       if (runs.best()) out = runs.best()->setAt;
       break;
-    case Text::LastRunEnd:
+    case PageText::LastRunEnd:
       if (!runs.runs().empty()) out = runs.runs().back().endedOn;
       break;
   }
@@ -248,18 +311,5 @@ EMSCRIPTEN_KEEPALIVE int sorori_best_seconds() {
 
 // 1 while a run file plays the game's input.
 EMSCRIPTEN_KEEPALIVE int sorori_playing() { return game().host().playing() ? 1 : 0; }
-// Where the played run's pointer is (see point()).
-EMSCRIPTEN_KEEPALIVE double sorori_replay_cursor() {
-  const rt::web::WebHost& host = game().host();
-  const rt::Form* form = host.form();
-  if (!host.playing() || !form) return -1.0;
-  const rt::Runtime& runtime = form->runtime();
-  return runtime.cursorInside() ? point(runtime.cursorX(), runtime.cursorY()) : -1.0;
-}
-// Where the raced run's ghost is at real time `now` (see point()).
-EMSCRIPTEN_KEEPALIVE double sorori_ghost(double now) {
-  const auto p = game().ghost(ms(now));
-  return p ? point(p->x, p->y) : -1.0;
-}
 
 }  // extern "C"

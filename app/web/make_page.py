@@ -12,7 +12,9 @@ import os
 import re
 import sys
 
-SCRIPTS = 6  # the face's metrics, the canvas host, the module's loader, the runs, the board, the page
+# The face's metrics, the names shared with the module, the canvas host, the touch pad,
+# the module's loader, the runs, the board, the page.
+SCRIPTS = 8
 
 
 def read(path, mode="r"):

@@ -50,7 +50,8 @@ def main(argv):
 
     page = inline(site, page, sheets={"page.css": css},
                   before_page="window.SORORI_FILES = " + json.dumps(files) + ";", who="make_single_file.py")
-    page = re.sub(r'<link rel="preload"[^>]*>\n?', "", page)
+    # Nothing to fetch beside the one file, and no worker to keep it: it needs none.
+    page = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", page)
 
     licences = ("ソロリメイズ, the whole game in one file.\n\nThe game:\n\n" + read(licence) +
                 "\n\nThe font inlined below (Sorori Gothic):\n\n" + read(os.path.join(site, "fonts", "README.txt")) +

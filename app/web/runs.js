@@ -10,24 +10,22 @@ class SororiRuns {
   static BEST_KEY = 'sorori-maze.best';
   // A run file larger than this is no run of this game (an hour of moves is a few MB).
   static MAX_RUN_BYTES = 16 << 20;
-  static TEXT_LAST_RUN = 0;
-  static TEXT_BEST = 1;
-  static TEXT_ERROR = 2;
-  static TEXT_BEST_SET_AT = 3;
-  static TEXT_LAST_RUN_END = 4;
   // The screens a run can end on, as the player knows them.
   static ENDS = {'ゲームクリア': 'クリア', 'ゲームオーバー': 'ゲームオーバー'};
 
   // `module` is the game, `start` (re)starts its program on the canvas, `root` is where
-  // the controls go; `client` holds the canvas the drawn pointers go over.
-  constructor(module, start, root, client) {
+  // the controls go; `client` holds the canvas, on which the game draws the pointers of a
+  // watched run and of a raced ghost; `news(text,
+  // bad)`, if given, tells outside the controls what a player must read with them folded.
+  constructor(module, start, root, client, news = null) {
+    this.news = news;
     this.module = module;
     this.start = start;
     this.root = root;
-    this.client = client;
     this.canvas = client.querySelector('canvas');
     this.watching = false;
     this.racing = null;  // what is raced, while a ghost runs
+    this.racedSeconds = null;  // the raced run's clear time, where it is known
     this.looping = false;
     this.bestControls = [];  // others' controls in the best's row: each told whether there is a best
     module.sororiRuns = this;
@@ -56,48 +54,40 @@ class SororiRuns {
     this.lastInfo = el('span', {id: 'runs-last', className: 'runs-value'});
     this.bestInfo = el('span', {id: 'runs-best', className: 'runs-value'});
     this.saveLast = button('runs-save-last', 'ファイルに保存', () => this.saveLastRun());
-    this.shareLast = button('runs-share', '共有リンクを作る', () => this.share());
-    this.watchBest = button('runs-watch-best', '見る', () => this.watch(this.text(SororiRuns.TEXT_BEST), 'ベストのラン'));
-    this.raceBest = button('runs-race-best', '競走する', () => this.race(this.text(SororiRuns.TEXT_BEST), 'ベストのラン'));
+    this.shareLast = button('runs-share', '共有リンクを作る', () => this.share(SororiInterface.PageText.LastRun, '最後のラン'));
+    this.watchBest = button('runs-watch-best', '見る', () => this.watch(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
+    this.raceBest = button('runs-race-best', '競走する', () => this.race(this.text(SororiInterface.PageText.Best), 'ベストのラン'));
+    this.shareBest = button('runs-share-best', '共有リンクを作る', () => this.share(SororiInterface.PageText.Best, 'ベストのラン'));
     this.saveBest = button('runs-save-best', 'ファイルに保存', () => this.saveBestRun());
     this.stopRace = button('runs-stop-race', 'ゴーストを消す', () => this.endRace());
     this.link = el('input', {id: 'runs-link', type: 'text', readOnly: true, placeholder: 'ここに共有リンクが出ます'});
     this.copy = button('runs-copy', 'コピー', () => this.copyLink());
     this.message = el('p', {id: 'runs-message', className: 'runs-message', role: 'status'});
     const row = (label, ...items) => el('div', {className: 'runs-row'}, el('span', {className: 'runs-label', textContent: label}), ...items);
-    this.root.append(
-      el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}),
+    // The bar is on the page from its first paint (it keeps its place in the layout); the
+    // controls open from it over or beside the game, never moving it.
+    if (!this.root.querySelector('summary')) this.root.append(el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}));
+    this.root.append(el('div', {className: 'runs-body'},
       row('最後のラン', this.lastInfo, this.saveLast, this.shareLast),
-      this.bestRow = row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest),
+      this.bestRow = row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest, this.shareBest),
       row('ランのファイル', button('runs-watch-file', 'ファイルを見る…', () => this.choose('watch')),
           button('runs-race-file', 'ファイルと競走…', () => this.choose('race')), this.stopRace),
       row('共有リンク', this.link, this.copy),
-      this.message, this.file);
+      this.message, this.file));
     this.root.hidden = false;
-    // The drawn pointers: a watched run's, and the raced run's ghost (translucent).
-    const arrow = (id, ghost) => {
-      const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
-      svg.id = id;
-      svg.setAttribute('class', ghost ? 'runs-pointer runs-ghost' : 'runs-pointer');
-      svg.setAttribute('width', '14');
-      svg.setAttribute('height', '20');
-      svg.innerHTML = '<path d="M0.5 0.5 L0.5 16.5 L4.5 12.5 L7.5 18.5 L10 17.5 L7 11.5 L12.5 11.5 Z" fill="#fff" stroke="#000"/>';
-      svg.style.display = 'none';
-      this.client.append(svg);
-      return svg;
-    };
-    this.pointer = arrow('runs-pointer', false);
-    this.ghost = arrow('runs-ghost', true);
   }
 
   // Says `text` below the controls; `bad` for what went wrong. The controls fold into one
   // line below the window until the player opens them or something goes wrong.
-  tell(text, bad = false) {
-    // What went wrong is seen: the controls open, and the page fits the game around them.
+  // With `news`, the player must read it even with the controls folded: it is told in the
+  // line outside them too (and read out).
+  tell(text, bad = false, news = false) {
+    // What went wrong is seen: the controls open over the game.
     if (bad) this.root.open = true;
     this.message.textContent = text;
     this.message.classList.toggle('runs-bad', bad);
     this.message.dataset.kind = bad ? 'bad' : 'note';
+    if (this.news && (news || bad)) this.news(text, bad);
   }
 
   update() {
@@ -105,7 +95,7 @@ class SororiRuns {
     const count = m._sorori_run_count();
     this.lastInfo.dataset.count = String(count);
     if (count > 0) {
-      const end = this.text(SororiRuns.TEXT_LAST_RUN_END);
+      const end = this.text(SororiInterface.PageText.LastRunEnd);
       const seconds = m._sorori_last_run_seconds();
       this.lastInfo.textContent = seconds >= 0 ? `クリア ${seconds} 秒` : (SororiRuns.ENDS[end] || end);
       this.lastInfo.dataset.end = end;
@@ -116,7 +106,7 @@ class SororiRuns {
     this.saveLast.disabled = this.shareLast.disabled = count === 0;
     const best = m._sorori_best_seconds();
     if (best >= 0) {
-      const at = new Date(this.text(SororiRuns.TEXT_BEST_SET_AT));
+      const at = new Date(this.text(SororiInterface.PageText.BestSetAt));
       const when = isNaN(at) ? '' : `（${at.getFullYear()}/${at.getMonth() + 1}/${at.getDate()}）`;
       this.bestInfo.textContent = `${best} 秒${when}`;
       this.bestInfo.dataset.seconds = String(best);
@@ -124,7 +114,7 @@ class SororiRuns {
       this.bestInfo.textContent = 'まだありません';
       delete this.bestInfo.dataset.seconds;
     }
-    this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = best < 0;
+    this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = this.shareBest.disabled = best < 0;
     for (const enable of this.bestControls) enable(best >= 0);
     this.stopRace.hidden = !this.racing;
     this.copy.disabled = !this.link.value;
@@ -155,15 +145,40 @@ class SororiRuns {
   // --------------------------------------------------------------- called by the module
 
   runEnded() {
-    queueMicrotask(() => this.update());
+    queueMicrotask(() => {
+      this.update();
+      // A race's end is told with both times: the player's and the raced run's.
+      if (this.racing && !this.watching) {
+        const mine = this.module._sorori_last_run_seconds();
+        const end = this.text(SororiInterface.PageText.LastRunEnd);
+        const yours = mine >= 0 ? `あなた ${mine} 秒` : `あなた ${SororiRuns.ENDS[end] || end}`;
+        const theirs = this.racedSeconds === null ? `${this.racing}（タイム不明）` : `${this.racing} ${this.racedSeconds} 秒`;
+        let verdict = '';
+        if (mine >= 0 && this.racedSeconds !== null) {
+          verdict = mine < this.racedSeconds ? '勝ち！' : (mine === this.racedSeconds ? '引き分け。' : '負け。');
+        }
+        this.tell(`競走の結果: ${yours}、${theirs}。${verdict}`, false, true);
+      }
+    });
+  }
+
+  // The game draws the pointer of `look` (SororiInterface.PointerLook) with its tip at
+  // (x, y) twips of the client area, or none (-1): the canvas carries it as its
+  // `data-pointer-watched` (and so on), "x y".
+  pointerDrawn(look, x, y) {
+    const name = Object.keys(SororiInterface.PointerLook).find((k) => SororiInterface.PointerLook[k] === look);
+    if (!name) return;
+    const key = `pointer${name}`;
+    if (x < 0) delete this.canvas.dataset[key];
+    else this.canvas.dataset[key] = `${x} ${y}`;
   }
 
   bestChanged() {
     queueMicrotask(() => {
       const seconds = this.module._sorori_best_seconds();
       try {
-        localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiRuns.TEXT_BEST));
-        this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`);
+        localStorage.setItem(SororiRuns.BEST_KEY, this.text(SororiInterface.PageText.Best));
+        this.tell(`ベスト更新！ ${seconds} 秒。このブラウザに記録しました。`, false, true);
       } catch (e) {
         this.tell(`ベスト更新！ ${seconds} 秒。ただ、ブラウザに記録できませんでした（${e.name}）。`, true);
       }
@@ -185,7 +200,7 @@ class SororiRuns {
     this.hand(kept);
     if (this.module._sorori_restore_best()) return;
     // Never lost in silence: put aside under a name of its own.
-    const why = this.text(SororiRuns.TEXT_ERROR);
+    const why = this.text(SororiInterface.PageText.Error);
     try {
       localStorage.setItem(`${SororiRuns.BEST_KEY}.unusable-${Date.now()}`, kept);
       localStorage.removeItem(SororiRuns.BEST_KEY);
@@ -201,13 +216,13 @@ class SororiRuns {
   watch(text, what) {
     this.hand(text);
     if (!this.module._sorori_watch_next()) {
-      this.tell(`${what}を再生できません: ${this.text(SororiRuns.TEXT_ERROR)}`, true);
+      this.tell(`${what}を再生できません: ${this.text(SororiInterface.PageText.Error)}`, true);
       return false;
     }
     this.racing = null;
     this.watching = true;
     this.start();
-    this.tell(`${what}を再生しています。終わったら、そこからマウスで遊べます。`);
+    this.tell(`${what}を再生しています。終わったら、そこからマウスで遊べます。`, false, true);
     this.update();
     this.loop();
     return true;
@@ -217,60 +232,42 @@ class SororiRuns {
   race(text, what) {
     this.hand(text);
     if (!this.module._sorori_race_next()) {
-      this.tell(`${what}とは競走できません: ${this.text(SororiRuns.TEXT_ERROR)}`, true);
+      this.tell(`${what}とは競走できません: ${this.text(SororiInterface.PageText.Error)}`, true);
       return false;
     }
     this.watching = false;
     this.racing = what;
+    this.racedSeconds = SororiRuns.clearSeconds(text);
     this.start();
     this.tell(`${what}と競走します。Ｓマークを通ると、ゴーストも走り出します。`);
     this.update();
-    this.loop();
     return true;
   }
 
   endRace() {
     this.module._sorori_stop_race();
     this.racing = null;
-    this.ghost.style.display = 'none';
     this.tell('ゴーストを消しました。');
     this.update();
   }
 
-  // Puts the drawn pointers where the module says, every display frame while a run is
-  // watched or raced.
+  // Tells the player when a watched run has handed the game over, looking every display
+  // frame while one plays.
   loop() {
     if (this.looping) return;
     this.looping = true;
     const step = () => {
-      const m = this.module;
-      if (this.watching && !m._sorori_playing()) {
+      if (this.watching && !this.module._sorori_playing()) {
         this.watching = false;
-        this.tell('再生が終わりました。ここからはあなたのマウスで遊べます。');
+        this.tell('再生が終わりました。ここからはあなたのマウスで遊べます。', false, true);
       }
-      this.place(this.pointer, this.watching ? m._sorori_replay_cursor() : -1);
-      this.place(this.ghost, this.racing ? m._sorori_ghost(performance.now()) : -1);
-      if (this.watching || this.racing) {
+      if (this.watching) {
         requestAnimationFrame(step);
       } else {
         this.looping = false;
       }
     };
     requestAnimationFrame(step);
-  }
-
-  // `at` is x * 100000 + y twips of the client area, or -1 for no pointer.
-  place(svg, at) {
-    if (at < 0 || this.canvas.hidden) {
-      svg.style.display = 'none';
-      return;
-    }
-    const x = Math.floor(at / 100000), y = at % 100000;
-    const c = this.canvas.getBoundingClientRect(), o = this.client.getBoundingClientRect();
-    // Every screen's client area is 9855 x 7155 twips.
-    svg.style.left = `${c.left - o.left + (x / 9855) * c.width}px`;
-    svg.style.top = `${c.top - o.top + (y / 7155) * c.height}px`;
-    svg.style.display = '';
   }
 
   // --------------------------------------------------------------- files
@@ -317,12 +314,12 @@ class SororiRuns {
   }
 
   saveLastRun() {
-    this.download(this.text(SororiRuns.TEXT_LAST_RUN), `sorori-run-${SororiRuns.stamp()}.scn`);
+    this.download(this.text(SororiInterface.PageText.LastRun), `sorori-run-${SororiRuns.stamp()}.scn`);
     this.tell('最後のランをファイルに保存しました。sorori-maze --replay でも見られます。');
   }
 
   saveBestRun() {
-    this.download(this.text(SororiRuns.TEXT_BEST), `sorori-best-${this.module._sorori_best_seconds()}s.scn`);
+    this.download(this.text(SororiInterface.PageText.Best), `sorori-best-${this.module._sorori_best_seconds()}s.scn`);
     this.tell('ベストのランをファイルに保存しました。');
   }
 
@@ -375,14 +372,21 @@ class SororiRuns {
     }
   }
 
-  async share() {
-    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(SororiRuns.TEXT_LAST_RUN)));
+  // The clear time a run file says it has (the best's own line, `# best: N s`), or null.
+  static clearSeconds(text) {
+    const m = /^# best: (\d+) s\b/m.exec(text.slice(0, 4096));
+    return m ? Number(m[1]) : null;
+  }
+
+  // A link to the run `which` (the last run or the best), `what` as the player knows it.
+  async share(which, what) {
+    const payload = SororiRuns.base64url(await SororiRuns.deflate(this.text(which)));
     const url = new URL(location.href);
     url.hash = `run=${payload}`;
     this.link.value = url.href;
     this.link.dataset.payload = payload;
     this.update();
-    this.tell(`最後のランの共有リンクができました（${url.href.length} 文字）。開くと、このランが再生されます。`);
+    this.tell(`${what}の共有リンクができました（${url.href.length} 文字）。開くと、このランが再生されます。`);
   }
 
   async copyLink() {
@@ -404,6 +408,8 @@ class SororiRuns {
   async openLink() {
     const hash = location.hash;
     if (!SororiRuns.linked()) return false;
+    // Read once: the address is the page's own again, so that a reload plays no run.
+    history.replaceState(history.state, '', location.pathname + location.search);
     let text;
     try {
       text = await SororiRuns.inflate(hash.slice('#run='.length));

@@ -33,9 +33,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
-from chromium import Chromium  # noqa: E402
+from chromium import Chromium, QuietHandler  # noqa: E402
 from measure_page import tree_cpu  # noqa: E402
-from page_test import WINDOW, QuietHandler, Session, TICK_MS  # noqa: E402
+from page_test import WINDOW, Session, TICK_MS  # noqa: E402
 from wake_test import open_counting  # noqa: E402
 
 SECTION = "## The web page"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,32 @@ struct TextRun {
   Colour colour = 0;
   Alignment align = Alignment::Left;
   bool middle = false;       // lines centred vertically in the box (otherwise at its top)
-  bool condense = false;     // a line wider than the box is condensed to fit, as far as half width
+  int stretch = 100;         // the glyphs narrowed to this percent of their natural width
+};
+
+// How wide the lines of a text are beside the room its box gives a line, in whatever unit
+// the canvas lays text out in.
+struct TextFit {
+  double widest = 0;  // the widest line
+  double room = 0;    // the width of the box
+};
+
+// A point in design pixels.
+struct DesignPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// A closed outline of straight lines, filled and then lined, smoothed: a pointer's arrow.
+struct Outline {
+  DesignPoint origin;                   // where the points start from, design pixels of the client area
+  DesignPoint extent;                   // nothing is drawn outside this box from `origin` (design pixels)
+  double scale = 1;                     // device pixels per design pixel
+  std::span<const DesignPoint> points;  // from `origin`, in design pixels
+  Colour fill = 0;
+  Colour line = 0;
+  double lineWidth = 1;                 // design pixels, half of it either side of the lines
+  double opacity = 1;                   // 1 opaque; less lets what is below show through
 };
 
 class Canvas;
@@ -45,9 +71,16 @@ class Canvas {
   virtual void unclip() = 0;
   virtual void fill(const DeviceRect& r, Colour c) = 0;
   virtual void text(const TextRun& run) = 0;
+  // How wide the lines of `run` come out with its glyphs narrowed to `stretch` percent
+  // (run.stretch aside), beside the room of its box. Where the canvas knows without
+  // laying the text out that it fits (every character of it narrower than the face's
+  // widest), `widest` may be that bound instead of the text's own width.
+  virtual TextFit measure(const TextRun& run, int stretch) = 0;
   // The picture stretched over `r`; `smooth` where its pixels do not map to whole device
   // pixels.
   virtual void picture(const DeviceRect& r, const Picture& picture, bool smooth) = 0;
+  // `outline`, over what is drawn there.
+  virtual void outline(const Outline& outline) = 0;
   // A picture that may be drawn soon (a hidden page of the screen on view): the canvas
   // may fetch it ahead.
   virtual void prepare(const Picture& /*picture*/) {}

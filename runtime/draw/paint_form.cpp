@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/draw/paint_pointer.h"
+
 namespace rt::draw {
 
 namespace {
@@ -18,6 +20,9 @@ constexpr Colour kDarkShadow = rgb(0x40, 0x40, 0x40);
 
 // The size designs give when they name no font.
 constexpr double kDefaultPoints = 9;
+
+// A caption is condensed to fit its label as far as half its width, no further.
+constexpr int kNarrowestStretch = 50;
 
 // One ring of lines one design pixel wide just inside `q`: `tl` above and left, `br`
 // below and right. Bottom and right lines own the corners they share with top and left
@@ -84,15 +89,16 @@ void paintLabel(Canvas& c, const Control& l, const PixelGrid& grid, DeviceRect r
   const std::string& caption = l.Caption;
   if (caption.empty() || r.empty()) return;
   c.clip(r);
-  c.text({.box = r,
-          .text = captionLines(caption),
-          .face = l.font().face,
-          .pixelSize = devicePixelSize(l.font(), grid),
-          .weight = l.font().weight,
-          .colour = l.ForeColor,
-          .align = l.alignment(),
-          .middle = false,
-          .condense = true});
+  TextRun run{.box = r,
+              .text = captionLines(caption),
+              .face = l.font().face,
+              .pixelSize = devicePixelSize(l.font(), grid),
+              .weight = l.font().weight,
+              .colour = l.ForeColor,
+              .align = l.alignment(),
+              .middle = false};
+  run.stretch = fittingStretch(c, run);
+  c.text(run);
   c.unclip();
 }
 
@@ -145,6 +151,14 @@ ControlLook lookOf(const Form& form, const Control& c, const PixelGrid& grid, co
 
 }  // namespace
 
+int fittingStretch(Canvas& canvas, const TextRun& run) {
+  const TextFit natural = canvas.measure(run, 100);
+  if (natural.widest <= natural.room || natural.widest <= 0) return 100;
+  int stretch = std::max(kNarrowestStretch, static_cast<int>(std::floor(100 * natural.room / natural.widest)));
+  while (stretch > kNarrowestStretch && canvas.measure(run, stretch).widest > natural.room) --stretch;
+  return stretch;
+}
+
 int fontPixelSize(double points) {
   const double px = points * kTwipsPerPoint / kTwipsPerPixel;
   return std::max(1, static_cast<int>(std::lround(px)));
@@ -156,12 +170,13 @@ DeviceRect clientRect(const Form& form, const PixelGrid& grid) {
   return grid.rect({0, 0, form.clientWidth(), form.clientHeight()});
 }
 
-void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area) {
-  paintForm(canvas, form, grid, std::span<const DeviceRect>(&area, 1), Pieces::Each);
+void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, const DeviceRect& area,
+               const DrawnPointers& pointers) {
+  paintForm(canvas, form, grid, std::span<const DeviceRect>(&area, 1), Pieces::Each, pointers);
 }
 
 void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::span<const DeviceRect> area,
-               Pieces pieces) {
+               Pieces pieces, const DrawnPointers& pointers) {
   DeviceRect bounds;
   for (const DeviceRect& piece : area) bounds = bounds.united(piece);
   if (bounds.empty()) return;
@@ -191,6 +206,7 @@ void paintForm(Canvas& canvas, const Form& form, const PixelGrid& grid, std::spa
       if (looks && hasALook(*c) && canvas.copyLook(lookOf(form, *c, grid, r), r, drawing)) continue;
       drawing.draw(canvas, r);
     }
+    paintPointers(canvas, grid, pointers, clip);
     canvas.unclip();
   };
   if (pieces == Pieces::Together) {

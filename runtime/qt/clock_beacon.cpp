@@ -2,7 +2,10 @@
 
 #include <time.h>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <system_error>
 #include <cstdio>
 
 #include <QAbstractEventDispatcher>
@@ -37,7 +40,7 @@ std::int64_t monotonicMs() {
 
 }  // namespace
 
-ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
+ClockBeacon::ClockBeacon(QtHost& host, const Runtime& runtime)
     : host_(host), runtime_(runtime), window_(host.window()), start_(monotonicMs() - host.now()) {
   // Presses and releases are counted from the start, asked or not: a reader that comes
   // late still learns how many the window has taken.
@@ -56,10 +59,12 @@ ClockBeacon::ClockBeacon(const QtHost& host, const Runtime& runtime)
   static constexpr char kName[] = "_SORORI_CLOCK";
   static constexpr char kWindowName[] = "_SORORI_CLOCK_WINDOW";
   static constexpr char kWantedName[] = "_SORORI_CLOCK_WANTED";
+  static constexpr char kHoldName[] = "_SORORI_CLOCK_HOLD";
   atom_ = intern(kName, sizeof kName - 1);
   windowAtom_ = intern(kWindowName, sizeof kWindowName - 1);
   wantedAtom_ = intern(kWantedName, sizeof kWantedName - 1);
-  if (atom_ == 0 || windowAtom_ == 0 || wantedAtom_ == 0) return;
+  holdAtom_ = intern(kHoldName, sizeof kHoldName - 1);
+  if (atom_ == 0 || windowAtom_ == 0 || wantedAtom_ == 0 || holdAtom_ == 0) return;
   QCoreApplication::instance()->installNativeEventFilter(this);
   checkAsked();
 #endif
@@ -82,7 +87,7 @@ std::string ClockBeacon::text() const {
   const std::int64_t zero = start_ + host_.paused();
   const std::optional<std::int64_t> next = runtime_.nextDeadline();
   // Damage beyond the window's edge (a control partly off the form) is never painted.
-  const bool drawn = host_.painted(window_.rect());
+  const bool drawn = static_cast<const QtHost&>(host_).painted(window_.rect());
   char buf[160];
   std::snprintf(buf, sizeof buf, "1 %lld %lld %lld %d %d %lld %lld %d", static_cast<long long>(zero),
                 static_cast<long long>(runtime_.now()), static_cast<long long>(next ? *next : -1), x_, y_,
@@ -119,11 +124,15 @@ bool ClockBeacon::eventFilter(QObject* watched, QEvent* event) {
 
 bool ClockBeacon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
 #if SORORI_HOST_XCB
-  if (asked_ || eventType != "xcb_generic_event_t") return false;
+  if (eventType != "xcb_generic_event_t") return false;
   const auto* e = static_cast<const xcb_generic_event_t*>(message);
   if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
   const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-  if (p->atom == wantedAtom_ && p->state == XCB_PROPERTY_NEW_VALUE && p->window == window_.internalWinId()) begin();
+  if (p->window != window_.internalWinId()) return false;
+  if (!asked_ && p->atom == wantedAtom_ && p->state == XCB_PROPERTY_NEW_VALUE) begin();
+  // The hold moves once the events handled before it have reached the window: the input
+  // the reader sent before it runs at the instant held for it.
+  if (asked_ && p->atom == holdAtom_) QMetaObject::invokeMethod(this, [this] { readHold(); }, Qt::QueuedConnection);
 #else
   (void)eventType;
   (void)message;
@@ -151,7 +160,6 @@ void ClockBeacon::begin() {
   const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(c));
   if (screen.rem == 0) return;
   asked_ = true;
-  QCoreApplication::instance()->removeNativeEventFilter(this);
   clockWindow_ = xcb_generate_id(c);
   xcb_create_window(c, XCB_COPY_FROM_PARENT, clockWindow_, screen.data->root, -1, -1, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -160,6 +168,33 @@ void ClockBeacon::begin() {
   }
   // Said now, not at the next sleep: the loop may be about to sleep until a timer.
   publish();
+#endif
+}
+
+void ClockBeacon::readHold() {
+#if SORORI_HOST_XCB
+  const unsigned long w = window_.internalWinId();
+  xcb_connection_t* c = x11Connection();
+  if (w == 0 || !c) return;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w), holdAtom_, XCB_ATOM_STRING, 0, 8), nullptr);
+  std::optional<std::int64_t> at;
+  if (reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
+    const std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
+                           static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    // Only whole non-negative milliseconds name an instant; anything else lets time go.
+    std::int64_t t = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), t);
+    if (fault == std::errc() && end == text.data() + text.size() && !text.empty() && t >= 0) at = t;
+  }
+  std::free(reply);
+  if (at) {
+    holding_ = true;
+    host_.holdTimeAt(*at);
+  } else if (holding_) {
+    holding_ = false;
+    host_.releaseTime();
+  }
 #endif
 }
 

@@ -44,10 +44,21 @@ class QtHost;
 //   PRESSES RELEASES  left button presses and releases the window has handled
 //   DRAWN     1 once everything the runtime changed is drawn and on its way to the server
 //
-// Elsewhere (Wayland, offscreen) it does nothing. It only reads the host and the runtime.
+// A reader that plays input to the window can also ask the game to hold its logical time
+// at the next input's instant, by setting the property _SORORI_CLOCK_HOLD on the game's
+// window to that instant (logical ms, in decimal, as a string): time goes no further than
+// that until the reader sets the next instant (once the window has taken the input) or
+// deletes the property. The input then runs at its instant however late the window takes
+// it, as a scenario played into the window does (HostCore::holdTimeAt); a reader that holds
+// waits until NOW has reached the instant before it sends the input.
+//
+//   xprop -id WINDOW -f _SORORI_CLOCK_HOLD 8s -set _SORORI_CLOCK_HOLD 4120
+//
+// Elsewhere (Wayland, offscreen) it does nothing. It only reads the host and the runtime,
+// but for holding the host's time when asked to.
 class ClockBeacon : public QObject, public QAbstractNativeEventFilter {
  public:
-  ClockBeacon(const QtHost& host, const Runtime& runtime);
+  ClockBeacon(QtHost& host, const Runtime& runtime);
   ~ClockBeacon() override;
   ClockBeacon(const ClockBeacon&) = delete;
   ClockBeacon& operator=(const ClockBeacon&) = delete;
@@ -65,14 +76,18 @@ class ClockBeacon : public QObject, public QAbstractNativeEventFilter {
   void checkAsked();
   void begin();
   void publish();
+  // The reader changed _SORORI_CLOCK_HOLD: the host's time is held where it says, or let go.
+  void readHold();
 
-  const QtHost& host_;
+  QtHost& host_;
   const Runtime& runtime_;
   QWidget& window_;
   std::int64_t start_;  // CLOCK_MONOTONIC ms at the host's real time 0
   std::uint32_t atom_ = 0;
   std::uint32_t windowAtom_ = 0;   // _SORORI_CLOCK_WINDOW
   std::uint32_t wantedAtom_ = 0;   // _SORORI_CLOCK_WANTED
+  std::uint32_t holdAtom_ = 0;     // _SORORI_CLOCK_HOLD
+  bool holding_ = false;           // the host's time is held for the reader
   std::uint32_t clockWindow_ = 0;  // the window that carries the clock
   bool asked_ = false;
   std::string last_;

@@ -1,11 +1,16 @@
 #include "runtime/qt/qt_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QString>
 
 #include "runtime/draw/paint_form.h"
@@ -101,17 +106,42 @@ void QtCanvas::unclip() {
 
 void QtCanvas::fill(const draw::DeviceRect& r, Colour c) { p_.fillRect(logical(r), toQColor(c)); }
 
-void QtCanvas::text(const draw::TextRun& run) {
+QFont QtCanvas::font(const draw::TextRun& run, int stretch) const {
+  QFont font = toQFont(run.face, static_cast<int>(std::lround(run.pixelSize / grid_.ratio())), run.weight);
+  if (stretch != 100) font.setStretch(stretch);
+  return font;
+}
+
+draw::TextFit QtCanvas::measure(const draw::TextRun& run, int stretch) {
   const double r = grid_.ratio();
-  QFont font = toQFont(run.face, static_cast<int>(std::lround(run.pixelSize / r)), run.weight);
+  const int room = draw::logicalOfPhysical(run.box.right(), r) - draw::logicalOfPhysical(run.box.x, r);
+  const QFontMetrics m(font(run, stretch));
   const QString text = QString::fromStdString(run.text);
-  if (run.condense) {
-    const int width = draw::logicalOfPhysical(run.box.right(), r) - draw::logicalOfPhysical(run.box.x, r);
-    font = fittedFont(font, text, width);
+  if (stretch == 100) {
+    // Text that could not be wider than the room even if every character were the face's
+    // widest fits as it is, without laying it out to measure it (the clock, each second).
+    qsizetype longest = 0, line = 0;
+    bool plain = true;
+    for (const QChar ch : text) {
+      if (ch == QLatin1Char('\n')) {
+        line = 0;
+        continue;
+      }
+      plain = plain && ch.unicode() < 0x80 && ch.isPrint() && m.inFontUcs4(ch.unicode());
+      longest = std::max(longest, ++line);
+    }
+    const qsizetype bound = longest * (m.maxWidth() + 1);
+    if (plain && bound <= room) return {static_cast<double>(bound), static_cast<double>(room)};
   }
-  p_.setFont(font);
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, m.horizontalAdvance(line));
+  return {static_cast<double>(widest), static_cast<double>(room)};
+}
+
+void QtCanvas::text(const draw::TextRun& run) {
+  p_.setFont(font(run, run.stretch));
   p_.setPen(toQColor(run.colour));
-  p_.drawText(logical(run.box), alignmentOf(run), text);
+  p_.drawText(logical(run.box), alignmentOf(run), QString::fromStdString(run.text));
 }
 
 void QtCanvas::picture(const draw::DeviceRect& r, const Picture& pic, bool smooth) {
@@ -127,6 +157,24 @@ void QtCanvas::picture(const draw::DeviceRect& r, const Picture& pic, bool smoot
   p_.save();
   p_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p_.drawImage(logical(r), *img);
+  p_.restore();
+}
+
+void QtCanvas::outline(const draw::Outline& o) {
+  if (o.points.empty()) return;
+  // The painter's units are design pixels already.
+  QPainterPath path;
+  path.moveTo(o.points.front().x, o.points.front().y);
+  for (const draw::DesignPoint& q : o.points.subspan(1)) path.lineTo(q.x, q.y);
+  path.closeSubpath();
+  p_.save();
+  p_.translate(o.origin.x, o.origin.y);
+  p_.setClipRect(QRectF(0, 0, o.extent.x, o.extent.y), Qt::IntersectClip);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setOpacity(o.opacity);
+  p_.setPen(QPen(toQColor(o.line), o.lineWidth));
+  p_.setBrush(toQColor(o.fill));
+  p_.drawPath(path);
   p_.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/draw/canvas.h"
 #include "runtime/draw/pixel_grid.h"
 
+class QFont;
 class QPainter;
 
 namespace rt::qt {
@@ -44,11 +45,16 @@ class QtCanvas : public draw::Canvas {
   void unclip() override;
   void fill(const draw::DeviceRect& r, Colour c) override;
   void text(const draw::TextRun& run) override;
+  draw::TextFit measure(const draw::TextRun& run, int stretch) override;
   void picture(const draw::DeviceRect& r, const Picture& picture, bool smooth) override;
+  void outline(const draw::Outline& outline) override;
   bool keepsLooks() const override { return images_ != nullptr && exact_; }
   bool copyLook(const draw::ControlLook& look, const draw::DeviceRect& r, const draw::ControlDrawing& drawing) override;
 
  private:
+  // The font of `run` with its glyphs at `stretch` percent.
+  QFont font(const draw::TextRun& run, int stretch) const;
+
   QPainter& p_;
   ControlImages* images_;
   draw::PixelGrid grid_;

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -78,6 +79,10 @@ class QtHost::Window : public QWidget {
 
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
+    if (const Form* f = host_.form(); f && !host_.view_.plain()) {
+      host_.painted(host_.scaled_.paint(p, *f, event->region(), host_.view_, &host_.pointers()));
+      return;
+    }
     if (const Form* f = host_.form()) {
       // A window the user made larger than the form shows background beyond it.
       const QColor bg = toQColor(f->BackColor);
@@ -87,18 +92,18 @@ class QtHost::Window : public QWidget {
       const QSize client = clientPixels(*f) - (devicePixelRatio() == 1.0 ? QSize(0, 0) : QSize(1, 1));
       const QRegion outside = event->region().subtracted(QRegion(QRect(QPoint(0, 0), client)));
       for (const QRect& r : outside) p.fillRect(r, bg);
-      paintForm(p, *f, event->region(), &images_);
+      paintForm(p, *f, event->region(), &images_, &host_.pointers());
     } else {
       p.fillRect(event->rect(), palette().window());
     }
     host_.painted(event->region());
   }
 
-  void mouseMoveEvent(QMouseEvent* e) override {
-    host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
-  }
+  void mouseMoveEvent(QMouseEvent* e) override { moved(e->position()); }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) host_.mousePressed(pixelX(e->position()), pixelY(e->position()));
+    if (e->button() == Qt::LeftButton && onForm(e->position())) {
+      host_.mousePressed(pixelX(e->position()), pixelY(e->position()));
+    }
   }
   // The second press of a quick double click arrives as a double-click event: it is
   // still a press, and with its release a click of its own.
@@ -108,9 +113,7 @@ class QtHost::Window : public QWidget {
       host_.mouseReleased(pixelX(e->position()), pixelY(e->position()));
     }
   }
-  void enterEvent(QEnterEvent* e) override {
-    host_.mouseMoved(pixelX(e->position()), pixelY(e->position()));
-  }
+  void enterEvent(QEnterEvent* e) override { moved(e->position()); }
   void leaveEvent(QEvent*) override { host_.mouseLeft(); }
   // The screens take no keys. Ctrl+Q and Ctrl+W, which close a window in every desktop
   // application, are the window system's close command given from the keyboard: the
@@ -118,16 +121,24 @@ class QtHost::Window : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     const bool closes = (e->key() == Qt::Key_Q || e->key() == Qt::Key_W) &&
                         (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (e->key() == Qt::Key_F11 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      host_.toggleFullScreen();
+      return;
+    }
     if (!closes) {
       e->ignore();
       return;
     }
     close();
   }
+  void moveEvent(QMoveEvent* e) override {
+    QWidget::moveEvent(e);
+    host_.frameKnown();
+  }
   void resizeEvent(QResizeEvent* e) override { host_.resizedByUser(e->size().width(), e->size().height()); }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) host_.keepFixedState();
+    if (e->type() == QEvent::WindowStateChange) host_.windowStateChanged();
   }
   void closeEvent(QCloseEvent* e) override {
     host_.closedByUser();
@@ -140,9 +151,23 @@ class QtHost::Window : public QWidget {
   }
 
  private:
-  // The logical pixel under a pointer position, by the pixel rule the renderer draws by.
-  int pixelX(const QPointF& pos) const { return draw::logicalOfPosition(pos.x(), devicePixelRatio()); }
-  int pixelY(const QPointF& pos) const { return draw::logicalOfPosition(pos.y(), devicePixelRatio()); }
+  // The design pixel under a pointer position, by the pixel rule the renderer draws by,
+  // through the scale the window shows the form at.
+  int pixelX(const QPointF& pos) const { return host_.view_.designPixel(pos).x(); }
+  int pixelY(const QPointF& pos) const { return host_.view_.designPixel(pos).y(); }
+  // Whether the pointer is on the form rather than on the border around it.
+  bool onForm(const QPointF& pos) const {
+    const Form* f = host_.form();
+    return host_.view_.plain() || !f || QRect(QPoint(0, 0), clientPixels(*f)).contains(host_.view_.designPixel(pos));
+  }
+  // On the border the cursor has left the form, as it leaves the window.
+  void moved(const QPointF& pos) {
+    if (onForm(pos)) {
+      host_.mouseMoved(pixelX(pos), pixelY(pos));
+    } else {
+      host_.mouseLeft();
+    }
+  }
 
   QtHost& host_;
 };
@@ -160,6 +185,9 @@ QtHost::QtHost(Clock clock)
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&frameTimer_, &QTimer::timeout, [this] { presentFrame(); });
+  followTimer_.setInterval(kFrameMs);
+  followTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&followTimer_, &QTimer::timeout, [this] { frameDue(); });
   originNs_ = clock_();
 }
 
@@ -180,75 +208,24 @@ QWidget& QtHost::window() const { return *window_; }
 
 // ---------------------------------------------------------------- time
 
-bool QtHost::catchUp() {
-  if (!runtime() || ended()) return false;
-  const bool outer = !catchingUp_;
-  catchingUp_ = true;
-  // Up to the hold; there, what it waits for runs, and may move the hold on.
-  while (hold_ && !hold_->arrived) {
-    const std::int64_t t = hold_->t;
-    if (!HostCore::catchUp(now(), t)) break;
-    if (runtime()->now() < t) break;  // not due yet (or a stall was just taken out)
-    hold_->arrived = true;
-    if (hold_->reached) std::function<void()>(hold_->reached)();
-  }
-  const bool going = HostCore::catchUp(now(), hold_ ? std::optional(hold_->t) : std::nullopt);
-  if (outer) catchingUp_ = false;
-  return going;
-}
-
-void QtHost::holdTimeAt(std::int64_t t, std::function<void()> reached) {
-  hold_ = Hold{t, std::move(reached)};
-  if (!catchingUp_) tick();
-}
-
-void QtHost::releaseTime() {
-  hold_.reset();
-  if (!catchingUp_) schedule();
-}
-
-void QtHost::takeUserInput(bool take) {
-  if (take == userInput_) return;
-  userInput_ = take;
-  if (!take) {
-    // Until the window reports otherwise, the user's pointer is where the cursor was.
-    userPointer_.reset();
-    if (runtime() && runtime()->cursorInside()) {
-      userPointer_ = QPoint(runtime()->cursorX() / kTwipsPerPixel, runtime()->cursorY() / kTwipsPerPixel);
-    }
-    return;
-  }
-  if (!catchingUp_ && !catchUp()) return;
-  // The runtime's cursor was the played one: it is the user's pointer from now on.
-  if (userPointer_) {
-    move(twipOf(userPointer_->x()), twipOf(userPointer_->y()));
-  } else if (runtime()->cursorInside()) {
-    leave();
-  }
-  if (!catchingUp_) schedule();
-}
-
 void QtHost::schedule() {
-  if (!runtime() || ended()) {
-    timer_.stop();
-    return;
-  }
-  std::optional<std::int64_t> wake = clock()->nextWake();
-  if (hold_) {
-    // Time is held: wake for a tick before the hold, else for the hold itself until it
-    // has been reached; after that, for nothing more.
-    const auto due = runtime()->nextDeadline();
-    std::optional<std::int64_t> at;
-    if (due && *due <= hold_->t) at = due;
-    if (!hold_->arrived && !at) at = hold_->t;
-    wake = at ? std::optional(clock()->realTime(*at)) : std::nullopt;
-  }
+  const std::optional<std::int64_t> wake = nextWake();
   if (!wake) {
     timer_.stop();
     return;
   }
   const std::int64_t wait = std::clamp<std::int64_t>(*wake - now(), 0, INT_MAX);
   timer_.start(static_cast<int>(wait));
+}
+
+void QtHost::wakeChanged() { tick(); }
+
+void QtHost::framesWanted(bool want) {
+  if (want) {
+    followTimer_.start();
+  } else {
+    followTimer_.stop();
+  }
 }
 
 void QtHost::tick() {
@@ -262,46 +239,22 @@ void QtHostSeam::wake(QtHost& host) { host.tick(); }
 
 
 void QtHost::mouseMoved(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  move(twipOf(x), twipOf(y));
+  userMove(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mousePressed(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  press(twipOf(x), twipOf(y));
+  userPress(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseReleased(int x, int y) {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_ = QPoint(x, y);
-    return;
-  }
-  if (!catchUp()) return;
-  release(twipOf(x), twipOf(y));
+  userRelease(now(), twipOf(x), twipOf(y));
   schedule();
 }
 
 void QtHost::mouseLeft() {
-  if (!userInput_) {
-    // Input is played into the window in place of the user's: only where the pointer is counts.
-    userPointer_.reset();
-    return;
-  }
-  if (!catchUp()) return;
-  leave();
+  userLeave(now());
   schedule();
 }
 
@@ -316,6 +269,11 @@ void QtHost::resizedByUser(int width, int height) {
     });
     return;
   }
+  if (filled()) {
+    // Maximised or full screen: the form keeps its size and is shown as large as fits.
+    fitView();
+    return;
+  }
   QSize size(width, height);
   // A window system may pass over the window's maximum size (one without a window manager,
   // or a tool that resizes the window directly): the window goes back inside its bound at
@@ -327,9 +285,9 @@ void QtHost::resizedByUser(int width, int height) {
     width = size.width();
     height = size.height();
   }
-  if (!userInput_) return;  // input is played into the window: its sizes, not the user's
+  if (!takesUserInput()) return;  // input is played into the window: its sizes, not the user's
   // Our own resizes bring the window to the form's size: nothing to report.
-  if (size == clientPixels(*form())) {
+  if (size == view_.windowSize(clientPixels(*form()))) {
     refusedSize_ = QSize();
     return;
   }
@@ -338,8 +296,9 @@ void QtHost::resizedByUser(int width, int height) {
   if (size == refusedSize_) return;
   refusedSize_ = size;
   catchUp();
-  runtime()->userResize(width * kTwipsPerPixel + kFrameWidth, height * kTwipsPerPixel + kFrameHeight);
-  if (form() && clientPixels(*form()) == size) refusedSize_ = QSize();  // taken
+  const QSize design = view_.designSize(size);
+  runtime()->userResize(design.width() * kTwipsPerPixel + kFrameWidth, design.height() * kTwipsPerPixel + kFrameHeight);
+  if (form() && view_.windowSize(clientPixels(*form())) == size) refusedSize_ = QSize();  // taken
   schedule();
 }
 
@@ -375,7 +334,9 @@ void QtHost::adopt(Form& form) {
   window_->setPalette(pal);
   fitClientArea();
   window_->images_.clear();  // the looks of the screen that went
-  damageWindow(QRect(QPoint(0, 0), window_->size()));
+  scaled_.forget();
+  damageWindow(QRect(QPoint(0, 0), view_.plain() ? window_->size() : clientPixels(form)));
+  if (!view_.plain()) window_->update();
 }
 
 QSize QtHost::sizeBound() const {
@@ -386,50 +347,90 @@ QSize QtHost::sizeBound() const {
 
 void QtHost::fitClientArea() {
   if (!form()) return;
-  const QSize size = clientPixels(*form());
-  // The window system learns which sizes the form takes: a fixed form only its own, so
-  // no resize handle, maximise or fullscreen is offered; a sizable one up to the bound.
-  // The hints change in place with the form on view.
+  const QSize design = clientPixels(*form());
+  if (startScale_ == 0) {
+    // The scale the window takes: its own, or as large as the whole window fits the
+    // screen's room, the window manager's frame counted as the design's until known.
+    const QScreen* screen = window_->screen();
+    const QSize frame(kFrameWidth / kTwipsPerPixel, kFrameHeight / kTwipsPerPixel);
+    startScale_ = screen ? WindowView::atStart(window_->devicePixelRatio(), design,
+                                               screen->availableGeometry().size(), frame)
+                               .scale()
+                         : 1.0;
+  }
   const bool fixed = form()->border() == FormBorder::Fixed;
+  fitView();
+  const QSize size = view_.windowSize(design);
+  // The window system learns which sizes the form takes: a fixed form its own, and up to
+  // the screen's room only as the window manager maximises it; a sizable one any size up
+  // to the bound. The hints change in place with the form on view.
   const QSize least = fixed ? size : QSize(0, 0);
-  const QSize most = fixed ? size : sizeBound();
+  const QSize most = sizeBound().expandedTo(size);
   if (window_->minimumSize() != least) window_->setMinimumSize(least);
   if (window_->maximumSize() != most) window_->setMaximumSize(most);
-  offerWindowCommands(fixed);
-  if (fixed) keepFixedState();
-  if (window_->size() != size) window_->resize(size);
+  offerWindowCommands();
+  if (!filled() && window_->size() != size) window_->resize(size);
 }
 
-void QtHost::offerWindowCommands(bool fixed) {
+bool QtHost::filled() const { return (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0; }
+
+void QtHost::fitView() {
+  if (!form()) return;
+  const double dpr = window_->devicePixelRatio();
+  const QSize design = clientPixels(*form());
+  const WindowView view = filled() ? WindowView::filling(dpr, design, window_->size())
+                                   : WindowView(dpr, startScale_ == 0 ? 1.0 : startScale_);
+  if (view == view_) return;
+  view_ = view;
+  scaled_.forget();
+  publishView(*window_, view_);
+  window_->update();
+}
+
+void QtHost::offerWindowCommands() {
   // The window's buttons and menu as the window system draws them (the Motif hints on X11;
-  // on Wayland the decoration Qt draws, where its version reads the flags): a fixed form
-  // has no maximise. The flags change on the window in place, as the size hints do (a
-  // widget told new flags would be hidden and made again); the native window is made here,
-  // before it is first shown, so that the hints of a fixed form can be written over Qt's,
-  // which always offer a resize.
-  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-  if (!fixed) flags |= Qt::WindowMaximizeButtonHint;
+  // on Wayland the decoration Qt draws, where its version reads the flags): every screen
+  // maximises and goes full screen, a fixed one snapping back to its size when restored.
+  // The flags change on the window in place, as the size hints do (a widget told new flags
+  // would be hidden and made again).
+  const Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                Qt::WindowCloseButtonHint;
   if (window_->testAttribute(Qt::WA_WState_Created) && window_->windowFlags() == flags) return;
   window_->overrideWindowFlags(flags);
   window_->winId();
-  QWindow* native = window_->windowHandle();
-  native->setFlags(flags);
-  if (fixed) offerNoResize(*native);
+  window_->windowHandle()->setFlags(flags);
 }
 
-void QtHost::keepFixedState() {
-  // A window manager may still maximise or fullscreen a window whose size is fixed (some
-  // offer fullscreen to any window): a fixed form declines both, and the window goes
-  // back where and how large it was.
-  if (!form() || form()->border() != FormBorder::Fixed) return;
-  const Qt::WindowStates state = window_->windowState();
-  const Qt::WindowStates declined = Qt::WindowMaximized | Qt::WindowFullScreen;
-  if (state & declined) window_->setWindowState(state & ~declined);
+void QtHost::windowStateChanged() {
+  fitView();
+  // Restored: the window takes the form's size again.
+  if (!filled()) fitClientArea();
+}
+
+void QtHost::toggleFullScreen() { window_->setWindowState(window_->windowState() ^ Qt::WindowFullScreen); }
+
+void QtHost::frameKnown() {
+  if (filled() || !form() || !window_->isVisible()) return;
+  const QScreen* screen = window_->screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize outer = window_->frameGeometry().size();
+  if (outer.width() <= room.width() && outer.height() <= room.height()) return;
+  // Larger than the frame the window was fitted with: fitted again, only ever smaller.
+  const QSize frame = outer - window_->size();
+  const double s = WindowView::atStart(window_->devicePixelRatio(), clientPixels(*form()) , room.size(), frame).scale();
+  const double fitted = std::min(s, startScale_);
+  if (fitted >= startScale_) return;
+  startScale_ = fitted;
+  fitClientArea();
 }
 
 void QtHost::cameOnView(Form&) {
-  if (!window_->isVisible()) window_->show();
+  if (!window_->isVisible()) {
+    window_->show();
+    publishView(*window_, view_);
+  }
   schedule();
 }
 
@@ -442,6 +443,7 @@ void QtHost::damaged(const Rect& r) { damageWindow(damageRect(r)); }
 void QtHost::closed() {
   timer_.stop();
   frameTimer_.stop();
+  followTimer_.stop();
   window_->hide();
   QCoreApplication::exit(0);
 }
@@ -466,7 +468,10 @@ QRegion QtHostSeam::pendingDamage(const QtHost& host) {
 
 std::int64_t QtHostSeam::framesPresented(const QtHost& host) { return host.frames_; }
 
-bool QtHost::painted(const QRect& area) const {
+bool QtHost::painted(const QRect& window) const {
+  // A window larger than the form shows no damage beyond the form's own pixels.
+  QRect area = view_.designTouchingWindow(window);
+  if (!view_.plain() && form()) area = area.intersected(QRect(QPoint(0, 0), clientPixels(*form())));
   if (requested_.intersects(area)) return false;
   return std::none_of(damage_.begin(), damage_.end(), [&](const QRect& r) { return r.intersects(area); });
 }
@@ -487,7 +492,7 @@ void QtHost::requestFrame() {
   // that tick is late (or changes nothing) does a frame of its own go out, a little after
   // it was due. An input, and anything at rest (no tick due by then), goes out at once.
   const std::int64_t fallback = lastFrameNs_ + kFrameNs + kFrameEarlyNs;
-  const auto wake = clock() ? clock()->nextWake() : std::nullopt;
+  const auto wake = nextWake();
   const bool tickComing = wake && *wake * kNsPerMs <= fallback;
   if (!inputFrame_ && frames_ > 0 && now < lastFrameNs_ + kFrameNs - kFrameEarlyNs && tickComing) {
     if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>((fallback - now + kNsPerMs - 1) / kNsPerMs));
@@ -508,7 +513,7 @@ void QtHost::presentFrame() {
   if (!inputFrame_ || frames_ == 0) lastFrameNs_ = nowNs();
   inputFrame_ = false;
   ++frames_;
-  window_->update(region);
+  window_->update(view_.windowRegion(region));
 }
 
 void QtHost::painted(const QRegion& region) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "runtime/host_core.h"
+#include "runtime/qt/window_fit.h"
 #include "runtime/runtime.h"
 
 class QWidget;
@@ -22,8 +23,8 @@ class DestroyedWindowWatch;
 
 // The window system for the forms runtime: one top-level window, reused in place for
 // every screen that comes on view, drawn with paintForm; the window's mouse, resize and
-// close input goes to the runtime, and a precise single-shot timer wakes the runtime at
-// its next timer deadline on a real clock.
+// close input goes to the runtime, and a precise single-shot timer wakes the runtime when
+// the host core asks (HostCore::nextWake) on a real clock.
 //
 // The runtime runs on logical time (rt::LogicalClock): on every wake-up, for a timer or an
 // input, the host first brings the runtime up to the logical time of that moment, running
@@ -48,7 +49,8 @@ class QtHost : public HostCore {
   QtHost(const QtHost&) = delete;
   QtHost& operator=(const QtHost&) = delete;
 
-  // Drive `runtime` from now on; its clock starts here.
+  // Drive `runtime` from now on; its clock starts here (real time 0 of now()).
+  using HostCore::attach;
   void attach(Runtime& runtime);
   // Runs the Qt event loop until the program ends; returns its exit status.
   int exec();
@@ -56,6 +58,7 @@ class QtHost : public HostCore {
   QWidget& window() const;
   // Real milliseconds since attach().
   std::int64_t now() const { return nowNs() / 1000000; }
+  std::int64_t realNow() const override { return now(); }
 
   // The largest client area (logical pixels) the window takes, whatever the user or the
   // window system asks: the available area of its screen, and never less than the form
@@ -71,23 +74,6 @@ class QtHost : public HostCore {
   // Everything asked to repaint within `area` (logical pixels of the window) has been
   // painted: what the window shows there is what the runtime has.
   bool painted(const QRect& area) const;
-
-  // For input played into the window in place of the user's (a scenario): the window
-  // only keeps time for it, and the player hands the runtime its input.
-  //
-  // Logical time goes no further than `t` until the hold is moved or released; once it
-  // stands at `t`, with every tick due by then fired at its own time, `reached` runs (once):
-  // the moment to hand the runtime what is due at `t` and move the hold on. Real time
-  // passes between as it would for the user's input; a stall is a pause as always. With
-  // no `reached`, time just stands at `t`.
-  void holdTimeAt(std::int64_t t, std::function<void()> reached = {});
-  // Logical time runs free again, from where it stood (a long hold is taken out as a
-  // stall is).
-  void releaseTime();
-  // Whether the window's own mouse and size reports go to the runtime: they do until told
-  // otherwise. Its close command always does. When they go again, the runtime's cursor is
-  // the user's pointer from then on: where it is in the window, or outside.
-  void takeUserInput(bool take);
 
  private:
   class Window;
@@ -111,10 +97,13 @@ class QtHost : public HostCore {
 
   // Brings the runtime's clock up to date (firing what fell due) before an input; false
   // once the program has ended.
-  bool catchUp();
-  // Re-arms the wake-up timer at the runtime's next deadline.
+  bool catchUp() { return HostCore::catchUp(now()); }
+  // Re-arms the wake-up timer at the next wake the core asks for.
   void schedule();
   void tick();
+  // HostCore: time.
+  void wakeChanged() override;
+  void framesWanted(bool want) override;
   // HostCore: caption, icon and client size of the window from the form on view.
   void adopt(Form& form) override;
   void cameOnView(Form& form) override;
@@ -123,10 +112,18 @@ class QtHost : public HostCore {
   void damaged(const Rect& r) override;
   void closed() override;
   void fitClientArea();
-  // The window commands offered for the form on view: a fixed form, no maximise.
-  void offerWindowCommands(bool fixed);
-  // Takes a fixed form's window out of a maximised or full-screen state.
-  void keepFixedState();
+  // The window commands offered for the form on view: maximise on every screen, a resize
+  // only where the form takes one (the window manager's frame offers it on every screen
+  // that maximises; the size rule answers it).
+  void offerWindowCommands();
+  // How the window shows the form (runtime/qt/window_fit.h): as large as fits when
+  // maximised or full screen, else at the scale the screen allowed at start.
+  void fitView();
+  bool filled() const;
+  void windowStateChanged();
+  void toggleFullScreen();
+  // The window manager's frame is known: a window that does not fit with it is shown smaller.
+  void frameKnown();
 
   Clock clock_;
   std::int64_t originNs_ = 0;
@@ -144,19 +141,11 @@ class QtHost : public HostCore {
   std::int64_t frames_ = 0;
   QSize refusedSize_;  // the last size the user gave and the form snapped back from
   Picture windowIcon_;  // the icon the window wears
+  WindowView view_;         // how the window shows the form on view
+  ScaledPainting scaled_;   // the form drawn for a view that is not plain
+  double startScale_ = 0;   // the scale the screen allowed at start; 0 until known
 
-  // Where logical time is held, and what runs when it gets there.
-  struct Hold {
-    std::int64_t t = 0;
-    std::function<void()> reached;
-    bool arrived = false;  // `reached` has run
-  };
-  std::optional<Hold> hold_;
-  bool catchingUp_ = false;
-  bool userInput_ = true;  // the window's mouse and size reports reach the runtime
-  // Where the user's pointer is in the window (logical pixels), as its reports tell
-  // while they are ignored; none: outside, or not known to be inside.
-  std::optional<QPoint> userPointer_;
+  QTimer followTimer_;  // the frames of followFrames()
 };
 
 }  // namespace rt::qt

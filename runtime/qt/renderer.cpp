@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
 #include <QString>
@@ -25,37 +24,6 @@ QRect pixelRect(const Rect& t) { return toQRect(draw::designRect(t)); }
 
 QRect damageRect(const Rect& t) { return toQRect(draw::designDamage(t)); }
 
-QFont fittedFont(QFont f, const QString& text, int width) {
-  const auto widest = [&](const QFont& font) {
-    const QFontMetrics m(font);
-    int w = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, m.horizontalAdvance(line));
-    return w;
-  };
-  {
-    // Text that could not be wider than the width even if every character were the face's
-    // widest fits as it is, without laying it out to measure it (the clock, each second).
-    const QFontMetrics m(f);
-    qsizetype longest = 0, run = 0;
-    bool plain = true;
-    for (const QChar ch : text) {
-      if (ch == QLatin1Char('\n')) {
-        run = 0;
-        continue;
-      }
-      plain = plain && ch.unicode() < 0x80 && ch.isPrint() && m.inFontUcs4(ch.unicode());
-      longest = std::max(longest, ++run);
-    }
-    if (plain && longest * (m.maxWidth() + 1) <= width) return f;
-  }
-  const int natural = widest(f);
-  if (natural <= width || natural <= 0) return f;
-  int stretch = std::max(50, 100 * width / natural);
-  f.setStretch(stretch);
-  while (stretch > 50 && widest(f) > width) f.setStretch(--stretch);
-  return f;
-}
-
 QImage pictureImage(const Picture& picture) {
   if (picture.argb.empty() || picture.width <= 0 || picture.height <= 0) return {};
   QImage img(picture.width, picture.height, QImage::Format_ARGB32);
@@ -72,15 +40,18 @@ void paintForm(QPainter& p, const Form& form, const QRect& area) {
   paintForm(p, form, area.isNull() ? QRegion() : QRegion(area));
 }
 
-void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages* images) {
+void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages* images,
+               const DrawnPointers* drawn) {
   QtCanvas canvas(p, images);
+  const DrawnPointers none;
+  const DrawnPointers& pointers = drawn ? *drawn : none;
   const draw::PixelGrid& grid = canvas.grid();
   if (area.isEmpty()) {
     // Everything, as far as the caller's clip lets it: the client area and a line about
     // it, so that the clip falls where nothing of the form is drawn.
     const draw::DeviceRect client = draw::clientRect(form, grid);
     const int m = grid.line();
-    draw::paintForm(canvas, form, grid, {client.x - m, client.y - m, client.w + 2 * m, client.h + 2 * m});
+    draw::paintForm(canvas, form, grid, {client.x - m, client.y - m, client.w + 2 * m, client.h + 2 * m}, pointers);
   } else {
     std::vector<draw::DeviceRect> pieces;
     pieces.reserve(static_cast<std::size_t>(area.rectCount()));
@@ -88,13 +59,13 @@ void paintForm(QPainter& p, const Form& form, const QRegion& area, ControlImages
       // Piece by piece, each clipped to its own rectangle: fills and copies then run over
       // that rectangle alone, not span by span through the clip of the whole area.
       for (const QRect& piece : area) pieces.push_back(canvas.device(piece));
-      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Each);
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Each, pointers);
     } else {
       // Where logical rectangles do not clip to whole device pixels, in one go through the
       // caller's clip. A control one logical pixel off the area can still own device
       // pixels inside that clip.
       for (const QRect& piece : area) pieces.push_back(canvas.device(piece.adjusted(-1, -1, 1, 1)));
-      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Together);
+      draw::paintForm(canvas, form, grid, pieces, draw::Pieces::Together, pointers);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "runtime/colour.h"
+#include "runtime/drawn_pointers.h"
 #include "runtime/form.h"
 #include "runtime/geometry.h"
 
@@ -28,7 +29,9 @@ void paintForm(QPainter& painter, const Form& form);
 // the caller's. With `images`, blocks and labels with text or a border are drawn once per
 // look and copied from then on, wherever one device pixel stands for one logical pixel
 // (elsewhere everything is drawn in place); the pixels are the same as drawn in place.
-void paintForm(QPainter& painter, const Form& form, const QRegion& area, ControlImages* images = nullptr);
+// Over the form come the drawn `pointers`, if any.
+void paintForm(QPainter& painter, const Form& form, const QRegion& area, ControlImages* images = nullptr,
+               const DrawnPointers* pointers = nullptr);
 void paintForm(QPainter& painter, const Form& form, const QRect& area);
 
 // The client area of `form` rendered into a new image of `devicePixelRatio` device
@@ -42,12 +45,6 @@ QRect pixelRect(const Rect& twips);
 // Pixel rectangle that surely holds everything drawn for a twip rectangle: edges
 // rounded outward plus one pixel of margin.
 QRect damageRect(const Rect& twips);
-
-// `f`, horizontally condensed if need be so that every line of `text` ('\n' between
-// lines) fits in `width` pixels. The designs size their boxes for the Windows face; the
-// stand-in face runs a little wider on some Latin text, and a line cut off at the box
-// edge would lose its last letter. The height and place of the text stay as they are.
-QFont fittedFont(QFont f, const QString& text, int width);
 
 // &H00BBGGRR& as a QColor.
 inline QColor toQColor(Colour c) {

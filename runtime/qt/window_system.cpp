@@ -45,27 +45,4 @@ void tuneWindowSystemConnection() {
 #endif
 }
 
-void offerNoResize(QWindow& window) {
-#if SORORI_HOST_XCB
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return;
-  xcb_connection_t* c = x11->connection();
-  constexpr char kName[] = "_MOTIF_WM_HINTS";
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr), &std::free);
-  if (!atom) return;
-  // The Motif hints: which fields are set, the functions, the decorations, the input mode
-  // and the status.
-  enum : std::uint32_t { kHasFunctions = 1, kHasDecorations = 2 };
-  enum : std::uint32_t { kFuncMove = 4, kFuncMinimize = 8, kFuncClose = 32 };
-  enum : std::uint32_t { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32 };
-  const std::uint32_t hints[5] = {kHasFunctions | kHasDecorations, kFuncMove | kFuncMinimize | kFuncClose,
-                                  kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom,
-                      32, 5, hints);
-#else
-  (void)window;
-#endif
-}
-
 }  // namespace rt::qt

@@ -31,11 +31,4 @@ void prepareWindowSystem();
 // Once the application object is made.
 void tuneWindowSystemConnection();
 
-// Tells the window manager that `window` (made, on X11) has a fixed size: its Motif hints
-// offer moving, minimising and closing, but neither a resize nor a maximise, and its
-// decorations have no resize handles and no maximise button. Qt's own hints always offer a
-// resize; they are written again whenever the window's flags change, so this comes after.
-// Other window systems learn it from the flags and the size hints alone.
-void offerNoResize(QWindow& window);
-
 }  // namespace rt::qt

@@ -7,20 +7,18 @@
 //   _sorori_frame(now)               a display frame: catch up, draw the damage
 //   _sorori_advance(now)             a timer's wake-up: catch up only
 //   _sorori_pointer(kind, now, x, y) pointer input in design pixels of the canvas (CSS
-//                                    pixels over the page's scale)
+//                                    pixels over the page's scale); `kind` one of
+//                                    SororiInterface.PointerInput
 //   _sorori_next_wake()              real time of the next timer deadline, or -1
 //   _sorori_damaged()                1 while something waits to be drawn
 //   _sorori_set_ratio(ratio)         another ratio of device pixels to design pixels
 //   _sorori_repaint()                draw everything again (a picture arrived)
 //   _sorori_hide(now), _sorori_show(now)  the page is hidden, on view again
-// and calls back the methods of this object as `Module.sororiHost`.
+// and calls back the methods of this object as `Module.sororiHost`. The names both sides
+// share (SororiInterface) are written by the build from the module's C++ (interface.js).
 'use strict';
 
 class SororiCanvasHost {
-  static POINTER_MOVE = 0;
-  static POINTER_DOWN = 1;
-  static POINTER_UP = 2;
-  static POINTER_LEAVE = 3;
   // A deadline this close (a display frame and a little) is caught up by the display
   // frames rather than by a timer.
   static FRAME_HORIZON_MS = 20;
@@ -57,6 +55,10 @@ class SororiCanvasHost {
     this.files = null;
     this.inside = false;  // the runtime's cursor is on the canvas
     this.touch = null;    // the finger that is the cursor: {id, x, y, t, strayed}
+    // A finger as a trackpad while a run is on (runtime/web/touch_pad.js), if the page
+    // gives one: it takes the touch pointer's events first.
+    this.touchPad = null;
+    this.lastPoint = null;  // the design point last handed to the game
     this.hidden = false;
     // The page may have moved the canvas off the device pixel grid since it was last
     // aligned: the next display frame aligns it first.
@@ -106,9 +108,10 @@ class SororiCanvasHost {
     const send = (kind, e, point) => {
       if (!running()) return;
       const [x, y] = point || at(e);
+      this.lastPoint = [x, y];
       // An input runs at the time it happened, never before what the clock has seen.
       this.module._sorori_pointer(kind, Math.min(e.timeStamp, performance.now()), x, y);
-      if (kind === SororiCanvasHost.POINTER_LEAVE) {
+      if (kind === SororiInterface.PointerInput.Leave) {
         if (this.inside) {
           this.inside = false;
           if (this.page.pointerOut) this.page.pointerOut();
@@ -118,13 +121,19 @@ class SororiCanvasHost {
       }
     };
     const leave = (e) => {
-      if (this.inside) send(SororiCanvasHost.POINTER_LEAVE, e);
+      if (this.inside) send(SororiInterface.PointerInput.Leave, e);
     };
     const onCanvas = (e) => {
       const r = c.getBoundingClientRect();
       return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
     };
     const isTouch = (e) => e.pointerType === 'touch';
+    // The touch pad's, while it steers the cursor.
+    const padTakes = (kind, e) => {
+      if (!this.touchPad || !running() || !this.touchPad.take(kind, e, send)) return false;
+      this.schedule();
+      return true;
+    };
 
     // A move that goes nowhere on the screen is the browser's own, after the page moved
     // under a still pointer: the player did not move, so the game sees nothing of it.
@@ -139,9 +148,12 @@ class SororiCanvasHost {
     window.addEventListener('pointerdown', (e) => places.set(e.pointerId, [e.screenX, e.screenY]), {capture: true});
 
     c.addEventListener('pointermove', (e) => {
+      if (padTakes('move', e)) return;
       if (isTouch(e)) {
         const t = this.touch;
         if (!t || t.id !== e.pointerId) return;
+        t.lastX = e.clientX;
+        t.lastY = e.clientY;
         if (Math.hypot(e.clientX - t.x, e.clientY - t.y) > SororiCanvasHost.TAP_SLOP) t.strayed = true;
         // A finger off the canvas is the cursor out of the window.
         if (!onCanvas(e)) {
@@ -155,15 +167,16 @@ class SororiCanvasHost {
       // Every position the pointer passed, not only the last of the frame: a fast stroke
       // must still meet the thin blocks it crosses.
       const all = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
-      for (const one of all.length ? all : [e]) send(SororiCanvasHost.POINTER_MOVE, one);
+      for (const one of all.length ? all : [e]) send(SororiInterface.PointerInput.Move, one);
       this.schedule();
     });
     c.addEventListener('pointerdown', (e) => {
+      if (padTakes('down', e)) return;
       if (isTouch(e)) {
         // A finger laid on the canvas is the cursor arriving there; a second finger is none.
         if (!e.isPrimary) return;
         this.touch = {id: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp, at: at(e), strayed: false};
-        send(SororiCanvasHost.POINTER_MOVE, e);
+        send(SororiInterface.PointerInput.Move, e);
         this.schedule();
         return;
       }
@@ -174,28 +187,30 @@ class SororiCanvasHost {
       } catch (err) {
         // A pointer the browser no longer knows: its release comes as it may.
       }
-      send(SororiCanvasHost.POINTER_DOWN, e);
+      send(SororiInterface.PointerInput.Down, e);
       this.schedule();
     });
     c.addEventListener('pointerup', (e) => {
+      if (padTakes('up', e)) return;
       if (isTouch(e)) {
         const t = this.touch;
         if (!t || t.id !== e.pointerId) return;
         this.touch = null;
         // A tap is a click where the finger was laid; any lift is the cursor leaving.
         if (!t.strayed && e.timeStamp - t.t <= SororiCanvasHost.TAP_MS) {
-          send(SororiCanvasHost.POINTER_DOWN, e, t.at);
-          send(SororiCanvasHost.POINTER_UP, e, t.at);
+          send(SororiInterface.PointerInput.Down, e, t.at);
+          send(SororiInterface.PointerInput.Up, e, t.at);
         }
         leave(e);
         this.schedule();
         return;
       }
       if (e.button !== 0) return;
-      send(SororiCanvasHost.POINTER_UP, e);
+      send(SororiInterface.PointerInput.Up, e);
       this.schedule();
     });
     c.addEventListener('pointercancel', (e) => {
+      if (padTakes('cancel', e)) return;
       // The browser took the finger (or the pen) for itself: no click, the cursor is gone.
       if (this.touch && this.touch.id === e.pointerId) this.touch = null;
       leave(e);
@@ -203,7 +218,7 @@ class SororiCanvasHost {
     });
     c.addEventListener('pointerleave', (e) => {
       if (isTouch(e)) return;  // the lift has told it
-      send(SororiCanvasHost.POINTER_LEAVE, e);
+      send(SororiInterface.PointerInput.Leave, e);
       this.schedule();
     });
     c.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -358,30 +373,40 @@ class SororiCanvasHost {
     return `${weight >= 600 ? 'bold ' : ''}${size}px "${this.fontFamily}"`;
   }
 
-  // Lines of text in a box, as the desktop window lays them out: one line below the
-  // other, each as high as the face's ascent and descent; from the top of the box or
-  // centred in it; each line aligned on its own; baselines on whole pixels. Where
-  // `condense` holds and the widest line does not fit, the text is narrowed by whole
-  // percents, to half its width at most; its height and place stay.
-  text(x, y, w, h, text, size, weight, colour, align, middle, condense) {
-    const ctx = this.ctx;
+  // The widths of the lines of `text` ('\n' between them) in the face at `size` and
+  // `weight`. A text measured is remembered until it is drawn, which comes right after
+  // (the face may still arrive and change every width).
+  lineWidths(text, size, weight) {
     const font = this.font(size, weight);
+    const last = this.measured;
+    if (last && last.text === text && last.font === font) return last.widths;
     if (this.state.font !== font) {
-      ctx.font = font;
+      this.ctx.font = font;
       this.state.font = font;
     }
+    const widths = text.split('\n').map((l) => this.ctx.measureText(l).width);
+    this.measured = {text, font, widths};
+    return widths;
+  }
+
+  // The width of the widest line of `text`.
+  measure(text, size, weight) {
+    return Math.max(...this.lineWidths(text, size, weight));
+  }
+
+  // Lines of text in a box, as the desktop window lays them out: one line below the
+  // other, each as high as the face's ascent and descent; from the top of the box or
+  // centred in it; each line aligned on its own; baselines on whole pixels; the glyphs
+  // narrowed to `stretch` percent of their width, their height and place kept.
+  text(x, y, w, h, text, size, weight, colour, align, middle, stretchPercent) {
+    const ctx = this.ctx;
+    const widths = this.lineWidths(text, size, weight);
+    this.measured = null;
     this.fillColour(colour);
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
     const lines = text.split('\n');
-    const widths = lines.map((l) => ctx.measureText(l).width);
-    let stretch = 1;
-    const natural = Math.max(...widths);
-    if (condense && natural > w && natural > 0) {
-      let s = Math.max(50, Math.floor((100 * w) / natural));
-      while (s > 50 && (natural * s) / 100 > w) --s;
-      stretch = s / 100;
-    }
+    const stretch = stretchPercent / 100;
     const m = this.fontMetrics;
     const ascent = (m.ascent * size) / m.unitsPerEm;
     const lineHeight = ((m.ascent + m.descent) * size) / m.unitsPerEm;
@@ -389,8 +414,8 @@ class SororiCanvasHost {
     lines.forEach((line, i) => {
       const lw = widths[i] * stretch;
       let lx = x;
-      if (align === 1) lx = x + w - lw;
-      else if (align === 2) lx = x + (w - lw) / 2;
+      if (align === SororiInterface.Alignment.Right) lx = x + w - lw;
+      else if (align === SororiInterface.Alignment.Center) lx = x + (w - lw) / 2;
       ctx.save();
       ctx.translate(Math.round(lx), Math.round(top + i * lineHeight + ascent));
       if (stretch !== 1) ctx.scale(stretch, 1);
@@ -444,6 +469,30 @@ class SororiCanvasHost {
   picturePixels(x, y, w, h, argb, pw, ph, smooth) {
     this.ctx.imageSmoothingEnabled = smooth;
     this.ctx.drawImage(SororiCanvasHost.pixelCanvas(argb, pw, ph), x, y, w, h);
+  }
+
+  // A closed outline of straight lines, filled in `fill` and lined in `line` (lineWidth
+  // design pixels), smoothed, `opacity` over what is below: `points` are x, y pairs in
+  // design pixels from (x, y), drawn within the box w x h from there; `scale` device
+  // pixels to the design pixel.
+  outline(x, y, w, h, scale, points, fill, line, lineWidth, opacity) {
+    const ctx = this.ctx;
+    ctx.save();
+    ctx.setTransform(scale, 0, 0, scale, x * scale, y * scale);
+    ctx.beginPath();
+    ctx.rect(0, 0, w, h);
+    ctx.clip();
+    ctx.globalAlpha = opacity;
+    ctx.beginPath();
+    ctx.moveTo(points[0], points[1]);
+    for (let i = 2; i < points.length; i += 2) ctx.lineTo(points[i], points[i + 1]);
+    ctx.closePath();
+    ctx.fillStyle = SororiCanvasHost.css(fill);
+    ctx.fill();
+    ctx.strokeStyle = SororiCanvasHost.css(line);
+    ctx.lineWidth = lineWidth;
+    ctx.stroke();
+    ctx.restore();
   }
 
   // The canvas carries the name of the screen on view, as its `data-screen`.
@@ -502,6 +551,11 @@ class SororiCanvasHost {
     c.style.position = 'relative';
     c.style.left = `${dx}px`;
     c.style.top = `${dy}px`;
+  }
+
+  // A run of the game is on or over (the module says so).
+  running(on) {
+    if (this.touchPad) this.touchPad.running(on);
   }
 
   ended() {

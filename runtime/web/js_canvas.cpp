@@ -12,8 +12,11 @@ EM_JS(void, sorori_js_fill, (int x, int y, int w, int h, int colour), {
   Module.sororiHost.fill(x, y, w, h, colour);
 });
 EM_JS(void, sorori_js_text, (int x, int y, int w, int h, const char* text, int length, double size, int weight,
-                             int colour, int align, int middle, int condense), {
-  Module.sororiHost.text(x, y, w, h, UTF8ToString(text, length), size, weight, colour, align, !!middle, !!condense);
+                             int colour, int align, int middle, int stretch), {
+  Module.sororiHost.text(x, y, w, h, UTF8ToString(text, length), size, weight, colour, align, !!middle, stretch);
+});
+EM_JS(double, sorori_js_measure, (const char* text, int length, double size, int weight), {
+  return Module.sororiHost.measure(UTF8ToString(text, length), size, weight);
 });
 EM_JS(void, sorori_js_picture_resource, (int x, int y, int w, int h, const char* name, int length, int smooth), {
   Module.sororiHost.pictureResource(x, y, w, h, UTF8ToString(name, length), !!smooth);
@@ -21,6 +24,11 @@ EM_JS(void, sorori_js_picture_resource, (int x, int y, int w, int h, const char*
 EM_JS(void, sorori_js_prepare, (const char* name, int length), { Module.sororiHost.image(UTF8ToString(name, length)); });
 EM_JS(void, sorori_js_picture_pixels, (int x, int y, int w, int h, const unsigned* argb, int pw, int ph, int smooth), {
   Module.sororiHost.picturePixels(x, y, w, h, HEAPU32.subarray(argb >> 2, (argb >> 2) + pw * ph), pw, ph, !!smooth);
+});
+EM_JS(void, sorori_js_outline, (double x, double y, double w, double h, double scale, const double* points,
+                                int count, int fill, int line, double lineWidth, double opacity), {
+  Module.sororiHost.outline(x, y, w, h, scale, HEAPF64.subarray(points >> 3, (points >> 3) + 2 * count), fill,
+                            line, lineWidth, opacity);
 });
 EM_JS(void, sorori_js_screen, (const char* name, int length), { Module.sororiHost.screen(UTF8ToString(name, length)); });
 EM_JS(void, sorori_js_caption, (const char* text, int length), { Module.sororiHost.caption(UTF8ToString(text, length)); });
@@ -31,6 +39,7 @@ EM_JS(void, sorori_js_client_size, (int cssWidth, int cssHeight, int deviceWidth
   Module.sororiHost.clientSize(cssWidth, cssHeight, deviceWidth, deviceHeight);
 });
 EM_JS(void, sorori_js_ended, (), { Module.sororiHost.ended(); });
+EM_JS(void, sorori_js_running, (int on), { Module.sororiHost.running(on !== 0); });
 // clang-format on
 
 namespace rt::web {
@@ -50,7 +59,13 @@ void JsCanvas::fill(const DeviceRect& r, Colour c) { sorori_js_fill(r.x, r.y, r.
 
 void JsCanvas::text(const draw::TextRun& t) {
   sorori_js_text(t.box.x, t.box.y, t.box.w, t.box.h, t.text.data(), length(t.text), t.pixelSize, t.weight,
-                 colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.condense ? 1 : 0);
+                 colourValue(t.colour), static_cast<int>(t.align), t.middle ? 1 : 0, t.stretch);
+}
+
+draw::TextFit JsCanvas::measure(const draw::TextRun& t, int stretch) {
+  // The page narrows glyphs by scaling them: a line's width scales with them.
+  const double natural = sorori_js_measure(t.text.data(), length(t.text), t.pixelSize, t.weight);
+  return {stretch == 100 ? natural : natural * stretch / 100, static_cast<double>(t.box.w)};
 }
 
 void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {
@@ -63,6 +78,13 @@ void JsCanvas::picture(const DeviceRect& r, const Picture& p, bool smooth) {
 
 void JsCanvas::prepare(const Picture& p) {
   if (!p.resource.empty()) sorori_js_prepare(p.resource.data(), length(p.resource));
+}
+
+void JsCanvas::outline(const draw::Outline& o) {
+  // DesignPoint is two doubles, x then y: the page reads them as one array.
+  static_assert(sizeof(draw::DesignPoint) == 2 * sizeof(double));
+  sorori_js_outline(o.origin.x, o.origin.y, o.extent.x, o.extent.y, o.scale, &o.points.data()->x, static_cast<int>(o.points.size()),
+                    colourValue(o.fill), colourValue(o.line), o.lineWidth, o.opacity);
 }
 
 void JsPage::screen(const std::string& name) { sorori_js_screen(name.data(), length(name)); }
@@ -79,5 +101,7 @@ void JsPage::clientSize(int cssWidth, int cssHeight, const DeviceRect& device) {
 }
 
 void JsPage::ended() { sorori_js_ended(); }
+
+void JsPage::running(bool on) { sorori_js_running(on ? 1 : 0); }
 
 }  // namespace rt::web

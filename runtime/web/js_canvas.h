@@ -12,8 +12,10 @@ class JsCanvas : public Canvas {
   void unclip() override;
   void fill(const DeviceRect& r, Colour c) override;
   void text(const draw::TextRun& run) override;
+  draw::TextFit measure(const draw::TextRun& run, int stretch) override;
   void picture(const DeviceRect& r, const Picture& picture, bool smooth) override;
   void prepare(const Picture& picture) override;
+  void outline(const draw::Outline& outline) override;
 };
 
 class JsPage : public Page {
@@ -23,6 +25,7 @@ class JsPage : public Page {
   void icon(const Picture& picture) override;
   void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) override;
   void ended() override;
+  void running(bool on) override;
 };
 
 }  // namespace rt::web

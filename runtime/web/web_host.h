@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/host_core.h"
@@ -34,6 +32,9 @@ class Page {
   virtual void clientSize(int cssWidth, int cssHeight, const DeviceRect& device) = 0;
   // The program has ended; the canvas shows nothing more.
   virtual void ended() = 0;
+  // A run of the game is on or over (Host::runChanged): the page may steer the cursor
+  // otherwise while it is on (a finger as a trackpad).
+  virtual void running(bool /*on*/) {}
 };
 
 // The window system for the forms runtime in a web page: one canvas, reused in place for
@@ -58,20 +59,12 @@ class Page {
 //   host.attach(program.runtime(), now);
 //   program.start();
 //   ... host.frame(t), host.pointerMove(t, x, y), ... from the page's events ...
-class WebHost : public HostCore, private Observer {
+class WebHost : public HostCore {
  public:
-  // A tick known to change nothing waits at most this long after its deadline for a
-  // wake-up, well within the lateness the clock catches up without a pause.
-  static constexpr std::int64_t kQuietWaitMs = LogicalClock::kMaxCatchUpMs - 50;
-
   WebHost(Canvas& canvas, Page& page, double ratio = 1.0);
-  WebHost(const WebHost&) = delete;
-  WebHost& operator=(const WebHost&) = delete;
 
-  // Drive `runtime` from real time `real` on; its logical clock starts there.
-  void attach(Runtime& runtime, std::int64_t real);
-  // Let go of the runtime (before it is destroyed).
-  void detach();
+  // The page's clock as it stood at the last call that told it.
+  std::int64_t realNow() const override { return real_; }
 
   // The device pixel ratio changed (a zoom, another screen): the canvas is sized again
   // and everything is drawn anew at the next frame.
@@ -98,12 +91,8 @@ class WebHost : public HostCore, private Observer {
   void show(std::int64_t real);
   bool hidden() const { return hiddenSince_.has_value(); }
 
-  // The real time the page should wake at next, while a timer runs: the next deadline of
-  // a timer that may change what is drawn, or kQuietWaitMs after the earliest deadline if
-  // that comes first, and the next input of a scenario that plays. A timer is quiet (its
-  // ticks may wait) while its last tick damaged nothing and since then nothing was damaged
-  // and the screen stayed.
-  std::optional<std::int64_t> nextWake() const;
+  // The real time the page should wake at next (HostCore::nextWake); none while hidden.
+  using HostCore::nextWake;
   // Something waits to be drawn.
   bool damaged() const { return !damage_.empty(); }
   // The areas (device pixels) waiting to be drawn.
@@ -111,55 +100,36 @@ class WebHost : public HostCore, private Observer {
   // Draw the whole client area again at the next frame (a picture or the font arrived).
   void repaintAll();
 
-  // One input of a scenario played into the canvas: it runs at logical time `t`.
-  struct ScriptedInput {
-    std::int64_t t;
-    std::function<void(Runtime&)> deliver;
-  };
-  // Plays `inputs` (in time order, from the runtime's present time on) in place of the
-  // page's: each runs at its logical time exactly, after every tick due by then, and the
-  // page's own pointer input is ignored meanwhile. After the last input the clock runs on
-  // and the page's pointer takes over again.
-  void play(std::vector<ScriptedInput> inputs);
-  // A scenario is playing: the page's pointer is not the game's. Over when the program
-  // ends, whatever of the scenario is left.
-  bool playing() const { return !script_.empty() && !ended(); }
+  // A run played into the canvas in place of the page's pointer (HostCore::play).
+  using ScriptedInput = HostCore::ScriptedInput;
   // The runtime's logical time at real time `real`, as the clock stands now.
   std::int64_t logical(std::int64_t real) const { return clock() ? real - clock()->realTime(0) : 0; }
 
  private:
-  // Brings the runtime's clock up to `real` before an input, playing the scripted inputs
-  // due by then; false once the program has ended (or no program is attached). A hidden
-  // page's game stands where it was.
+  // Brings the runtime's clock up to `real`, playing what is due by then; false once
+  // the program has ended (or no program is attached). A hidden page's game stands where
+  // it was.
   bool catchUp(std::int64_t real);
-  // Delivers the scripted inputs due by `real`.
-  void playDue(std::int64_t real);
+  // HostCore: a fresh program, time that stands while hidden.
+  void attached() override;
+  void detached() override;
+  bool timeStands() const override { return hiddenSince_.has_value(); }
   // HostCore: the page's name, caption, icon and canvas size follow the form on view.
   void adopt(Form& form) override;
   void resized(Form& form) override;
   void captioned(Form& form) override;
   void damaged(const Rect& r) override;
   void closed() override;
-  void unloaded(Form& form) override;
+  void runChanged(bool on) override { page_.running(on); }
   void addDamage(DeviceRect r);
   void paint();
-  // Observer: which tick is running, so that what it damages is known.
-  void tick(const Control& timer, std::int64_t t) override;
-  void input(const Input& in) override;
-  // The tick that ran last is over: quiet if it damaged nothing.
-  void tickOver();
-  void forgetQuiet();
 
   Canvas& canvas_;
   Page& page_;
   PixelGrid grid_;
   std::vector<DeviceRect> damage_;
   std::optional<std::int64_t> hiddenSince_;
-  std::deque<ScriptedInput> script_;
-  // Timers whose ticks are known to change nothing for now.
-  std::unordered_set<const Control*> quiet_;
-  const Control* ticking_ = nullptr;  // the timer whose tick runs, until the next event
-  bool tickDamaged_ = false;
+  std::int64_t real_ = 0;  // the page's clock, as last told
 };
 
 }  // namespace rt::web

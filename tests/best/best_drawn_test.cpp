@@ -76,8 +76,8 @@ TEST(BestDrawn, TheClearScreenIsDrawnBeforeTheBestIsWritten) {
     BestRunKeeper keeper(program,
                          {path, "9.9", [] { return std::string("2026-12-19T00:00:00Z"); },
                           [&host](std::function<void()> task) { host.afterNextPaint(std::move(task)); }},
-                         [&](const std::string& line) {
-                           if (line.rfind("a new best run", 0) != 0) return;
+                         [&](const BestRunOutcome& outcome) {
+                           if (!std::holds_alternative<NewBestRun>(outcome)) return;
                            written.said = true;
                            written.screen = host.form() ? host.form()->name() : "";
                            written.paintsSinceSwitch = paints.count - paintsAtSwitch;

@@ -66,7 +66,7 @@ class BestRunTest : public ::testing::Test {
     HeadlessProgram program;
     std::vector<std::string> said;
     BestRunKeeper keeper(program, {path, "9.9", [this] { return "2026-12-19T00:00:" + std::to_string(10 + stamp++) + "Z"; }},
-                         [&](const std::string& line) { said.push_back(line); });
+                         [&](const BestRunOutcome& outcome) { said.push_back(lineOf(outcome)); });
     std::istringstream in(script);
     auto commands = scenario::readScript(in, "test");
     EXPECT_TRUE(std::holds_alternative<std::vector<scenario::Command>>(commands));
@@ -168,7 +168,7 @@ TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
   };
   const std::string header = "# ソロリメイズ: the best run, kept by sorori-maze 9.9\n# best: 3 s, set x\n";
   const Row rows[] = {
-      {"not a kept run", "move 1 2\n", "is not a kept best run"},
+      {"not a kept run", "move 1 2\n", "holds no best run of this game"},
       {"a line the driver refuses", header + "click 4920 3960\nfly 1 2\n", "does not play to the clear screen"},
       {"a clear time it does not reach", header + winningRun().substr(winningRun().find("click")),
        "plays to a clear time of 9 s, not the 3 s it names"},
@@ -181,7 +181,7 @@ TEST_F(BestRunTest, AFileThatCannotBeUsedIsPutAsideNeverOverwritten) {
     const auto said = play(winningRun());
     ASSERT_EQ(said.size(), 2u) << r.what;
     const fs::path aside = path.string() + ".unusable-2026-12-19T000010Z";
-    EXPECT_EQ(said[0], "the kept best run \"" + path.string() + "\" " + r.why + "; it is kept as \"" + aside.string() + "\"")
+    EXPECT_EQ(said[0], "the best run file \"" + path.string() + "\" " + r.why + "; it is kept as \"" + aside.string() + "\"")
         << r.what;
     EXPECT_EQ(fileText(aside), r.text) << r.what;
     EXPECT_EQ(kept().seconds, 9) << r.what;

@@ -1,6 +1,7 @@
 // The ghost of a raced run, drawn in the window where the run's pointer was at the same
 // time since its own S mark as the player's time since theirs.
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -71,37 +72,38 @@ TEST_F(Ghost, DrawnWhereTheRacedRunWasAtTheSameTimeSinceItsSMark) {
   }
   ASSERT_GE(sMark, 0);
   const auto placeAt = [&](std::int64_t since) {
-    QPoint p;
+    std::optional<rt::Point> p;
     for (const auto& s : run.steps) {
       if (s.t > sMark + since) break;
       if (s.command.verb == scenario::Verb::Move || s.command.verb == scenario::Verb::Click) {
-        p = QPoint(s.command.x / 15, s.command.y / 15);
+        p = rt::Point{s.command.x, s.command.y};
       }
     }
     return p;
   };
+  const auto ghost = [&] { return host.pointers().at(rt::PointerLook::Ghost); };
 
-  EXPECT_FALSE(race.ghost().isVisible()) << "no ghost on the title";
+  EXPECT_FALSE(ghost()) << "no ghost on the title";
   at(0);
   for (auto type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) send(w, type, {328, 264});
   ASSERT_EQ(program.runtime().currentForm()->name(), kCourseScreen);
   // Before the player's S mark, the ghost waits on its own.
   at(700);
   race.frame();
-  EXPECT_TRUE(race.ghost().isVisible());
-  EXPECT_EQ(race.ghost().pos(), placeAt(0));
+  EXPECT_TRUE(ghost());
+  EXPECT_EQ(ghost(), placeAt(0));
   // The player passes the S mark 1 s after the course came on view.
   at(1000);
   send(w, QEvent::MouseMove, {24, 400});
   for (const std::int64_t since : {400, 2500, 6000}) {
     at(1000 + since);
     race.frame();
-    ASSERT_TRUE(race.ghost().isVisible()) << since;
-    EXPECT_EQ(race.ghost().pos(), placeAt(since)) << since << " ms after the S mark";
+    ASSERT_TRUE(ghost()) << since;
+    EXPECT_EQ(ghost(), placeAt(since)) << since << " ms after the S mark";
     // Drawn over the course, translucent: the course shows through the arrow's inside.
-    const QPoint inside = race.ghost().pos() + QPoint(3, 9);
+    const QPoint inside = QPoint(ghost()->x / 15, ghost()->y / 15) + QPoint(3, 9);
     const QColor drawn = w.grab().toImage().pixelColor(inside);
-    race.ghost().hide();
+    host.showPointer(rt::PointerLook::Ghost, std::nullopt);
     const QColor course = w.grab().toImage().pixelColor(inside);
     // Half the white arrow, half the course beneath.
     EXPECT_NEAR(drawn.red(), (course.red() + 255) / 2.0, 1) << since;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -78,6 +79,34 @@ TEST(LauncherIcon, SmallerSizesKeepTheAmountOfPaint) {
     for (const std::uint32_t p : out.argb) scaled += (p >> 24) / 255.0;
     const double perPixel = 48.0 * 48.0 / (size * size);
     EXPECT_NEAR(scaled * perPixel, source, size * size * perPixel * 0.5 / 255) << size;
+  }
+}
+
+TEST(LauncherIcon, TheSmallestIsDrawnForItsSize) {
+  // Whole pixels of the window icon's own colours, each cross on its own side of the
+  // diagonal, as the window icon has them; no pixel half covered.
+  const rt::Picture small = smallLauncherIcon();
+  ASSERT_EQ(small.width, 16);
+  ASSERT_EQ(small.height, 16);
+  const rt::Picture icon = windowIcon();
+  std::set<std::uint32_t> palette(icon.argb.begin(), icon.argb.end());
+  std::set<std::uint32_t> used;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t c = px(small, x, y);
+      used.insert(c);
+      EXPECT_TRUE(c == 0 || palette.count(c)) << x << "," << y << ": " << std::hex << c;
+      if (c == 0xFF0000FFu || c == 0xFF000080u) {
+        EXPECT_LE(x + y, 15) << "blue cross at " << x << "," << y;
+      }
+      if (c == 0xFFFF0000u || c == 0xFF800000u) {
+        EXPECT_GE(x + y, 16) << "red cross at " << x << "," << y;
+      }
+    }
+  }
+  // Both crosses with their centres, and the E mark's square.
+  for (const std::uint32_t c : {0xFF0000FFu, 0xFF000080u, 0xFFFF0000u, 0xFF800000u, 0xFFFFFF00u}) {
+    EXPECT_TRUE(used.count(c)) << std::hex << c;
   }
 }
 

@@ -15,6 +15,14 @@ done
 
 out=$(desktop-file-validate "$built/$appid.desktop" 2>&1) || fail "desktop-file-validate: $out"
 [[ -z $out ]] || fail "desktop-file-validate: $out"
+# The launcher's names are English, with the Japanese beside them.
+entry=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/p' "$built/$appid.desktop")
+for key in Name GenericName Comment; do
+  grep -q "^$key=[ -~]*\$" <<<"$entry" || fail "the launcher's $key is not in English: $(grep "^$key=" <<<"$entry")"
+  grep -q "^$key\[ja\]=" <<<"$entry" || fail "the launcher's $key has no Japanese beside it"
+done
+grep -qx 'Name=Sorori Maze' <<<"$entry" && grep -qx 'Name\[ja\]=ソロリメイズ' <<<"$entry" ||
+  fail "the launcher is not named Sorori Maze and ソロリメイズ: $(grep '^Name' <<<"$entry")"
 # The launcher's two actions race and watch the best run.
 for a in 'race-best:--ghost best' 'watch-best:--replay best'; do
   sed -n "/^\[Desktop Action ${a%%:*}\]/,/^\[/p" "$built/$appid.desktop" | grep -qx "Exec=sorori-maze ${a#*:}" ||

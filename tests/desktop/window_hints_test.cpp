@@ -1,5 +1,7 @@
 // The window's size hints follow the screen on view: the four screens with the size rule
-// take only their design size, the how-to pages any size; the same window throughout.
+// take their design size and no less, and more only as the window manager maximises them
+// (a resize it lets through anyway snaps back), the how-to pages any size; the same
+// window throughout.
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -42,7 +44,7 @@ class WindowHints : public ::testing::Test {
   void expectFixed(const char* where) {
     const QWidget& w = host.window();
     EXPECT_EQ(w.minimumSize(), kDesign) << where;
-    EXPECT_EQ(w.maximumSize(), kDesign) << where;
+    EXPECT_EQ(w.maximumSize(), host.sizeBound()) << where;
     EXPECT_EQ(w.size(), kDesign) << where;
   }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's window under a real window manager (openbox) on a private Xvfb: on the
-# screens with the size rule WM_NORMAL_HINTS holds the design size as both minimum and
-# maximum, the manager offers no resize, maximise or fullscreen (nor do the Motif hints
-# offer a resize or a maximise, as functions or as decorations), and asking for them
-# neither moves nor resizes the window; on the how-to pages the same window is resizable
+# screens with the size rule WM_NORMAL_HINTS holds the design size as the minimum, the
+# manager offers maximise (the Motif hints too, as a function and a button), a resize the
+# manager lets through snaps back to the design size, and maximised the window fills the
+# screen and shows the game scaled (filled_window.sh holds its pixels); restored it is the
+# design size again, in the same place; on the how-to pages the same window takes any size
 # and maximises; the hints change in place as the screens change.
 set -u
 game=$1
@@ -54,36 +55,33 @@ motif() {  # functions | decorations
   echo "${out[*]}"
 }
 
-# A screen with the size rule: fixed hints, nothing offered, maximise and fullscreen refused.
+# A screen with the size rule: the design size at least, maximise offered, a resize
+# undone, maximise taken and restored to the design size in its place.
+view() { xprop -id "$wid" _SORORI_VIEW 2>/dev/null | sed -n 's/.*= "\(.*\)"$/\1/p'; }
 expect_fixed() {
-  local where=$1 h before
+  local where=$1 h before filled
   h=$(hints)
   grep -q 'program specified minimum size: 657 by 477' <<<"$h" || fail "$where: minimum size: $h"
-  grep -q 'program specified maximum size: 657 by 477' <<<"$h" || fail "$where: maximum size: $h"
-  local actions
-  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
-  for a in _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT; do
-    grep -q "$a" <<<"$actions" && fail "$where: the window manager offers $a"
-  done
-  # ... and the Motif hints, which managers and Qt's Wayland decoration draw buttons by,
-  # offer neither a resize nor a maximise (the window still moves, minimises and closes).
-  [[ $(motif functions) == "move minimize close" ]] || fail "$where: Motif functions: $(motif functions)"
-  [[ " $(motif decorations) " != *" maximize "* && " $(motif decorations) " != *" resizeh "* ]] ||
-    fail "$where: Motif decorations: $(motif decorations)"
+  xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ || fail "$where: maximise not offered"
+  [[ " $(motif functions) " == *" maximize "* ]] || fail "$where: Motif functions: $(motif functions)"
+  [[ " $(motif decorations) " == *" maximize "* ]] || fail "$where: Motif decorations: $(motif decorations)"
   before=$(geometry)
-  [[ $before == *" 657x477" ]] || fail "$where: window $before"
-  for how in maximize fullscreen; do
-    "$wmstate" "$wid" "$how" || fail "could not ask for $how"
-    wm_barrier
-    at 5 5 && at 6 6  # and the game has had what the manager told it
-    [[ $(geometry) == "$before" ]] || fail "$where: after $how the window went from $before to $(geometry)"
-  done
+  [[ $before == *" 657x477" && $(view) == "1 0 0 1" ]] || fail "$where: window $before, view $(view)"
   xdotool windowsize "$wid" 900 700
   wm_barrier
-  at 5 5 && at 6 6
-  [[ $(geometry) == "$before" ]] || fail "$where: after a resize to 900x700 the window went from $before to $(geometry)"
-  echo "$where: hints 657x477..657x477, no resize or maximise offered (Motif functions: $(motif functions);" \
-    "decorations: $(motif decorations)), maximise/fullscreen/resize refused: window stays at $before"
+  at 5 5 && at 6 6  # and the game has had what the manager told it
+  # The size snaps back (the manager may have moved the larger window to keep it on the screen).
+  wait_for '[[ $(geometry) == *" 657x477" ]]' 10 || fail "$where: after a resize to 900x700 the window went from $before to $(geometry)"
+  before=$(geometry)
+  "$wmstate" "$wid" maximize || fail "could not ask for maximize"
+  wait_for 'xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && [[ $(geometry) != *" 657x477" && $(view) != "1 0 0 1" ]]' 10 ||
+    fail "$where: maximise left the window at $(geometry), view $(view)"
+  filled="$(geometry), view $(view)"
+  "$wmstate" "$wid" -maximize || fail "could not ask for -maximize"
+  wait_for '! xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && [[ $(geometry) == "$before" && $(view) == "1 0 0 1" ]]' 10 ||
+    fail "$where: restored to $(geometry), view $(view), from $before"
+  echo "$where: at least 657x477, maximise offered (Motif functions: $(motif functions)), a resize to 900x700" \
+    "undone, maximised to $filled, restored to $before"
 }
 
 expect_fixed "title"
@@ -102,15 +100,16 @@ wait_for '[[ $(geometry) != *" 657x477" ]] && xprop -id "$wid" _NET_WM_STATE | g
 g=$(geometry)
 echo "how-to: resizable in place (Motif functions: $(motif functions)), maximised to $g"
 
-# The how-to pages lead to the course, in the same window, fixed again: the window
-# leaves the maximised state and takes the design size.
+# Restored, the how-to is its own size again; its pages lead to the course, in the same
+# window, which keeps the design size.
+"$wmstate" "$wid" -maximize
+wait_for '! xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && [[ $(geometry) == *" 657x477" ]]' 10 ||
+  fail "how-to: restored to $(geometry), $(xprop -id "$wid" _NET_WM_STATE)"
 for _ in 1 2 3 4 5 6 7 8; do
   click 588 448  # "次へ", on the last page "スタート"
 done
 wait_pixel 20 396 FFFF80  # the course's S mark
-wait_for '! xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED' 10
 [[ $(xdotool search --onlyvisible --name 'ソロリメイズ' | head -n1) == "$wid" ]] || fail "the course is not in the same window"
-xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && fail "course: still maximised: $(xprop -id "$wid" _NET_WM_STATE)"
 expect_fixed "course"
 
 # A miss on the course: the game-over screen, fixed as well.

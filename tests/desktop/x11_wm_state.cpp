@@ -1,8 +1,8 @@
-// sorori-x11-wm-state WINDOW maximize|fullscreen|above|-above: asks the window manager to
+// sorori-x11-wm-state WINDOW [-]maximize|[-]fullscreen|[-]above: asks the window manager to
 // maximise the window or make it full screen, the way a title-bar button or a key binding
-// does (a _NET_WM_STATE message to the root window), on the display named by DISPLAY; or to
-// keep it above others and no longer (what a test waits on to know the manager has handled
-// what it was asked before).
+// does (a _NET_WM_STATE message to the root window), on the display named by DISPLAY, or
+// (with "-") to take it back; or to keep it above others and no longer (what a test waits
+// on to know the manager has handled what it was asked before).
 
 #include <X11/Xlib.h>
 
@@ -11,10 +11,11 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  const bool known = argc == 3 && (std::strcmp(argv[2], "maximize") == 0 || std::strcmp(argv[2], "fullscreen") == 0 ||
-                                   std::strcmp(argv[2], "above") == 0 || std::strcmp(argv[2], "-above") == 0);
+  const char* what = argc == 3 ? argv[2] + (argv[2][0] == '-' ? 1 : 0) : "";
+  const bool known = std::strcmp(what, "maximize") == 0 || std::strcmp(what, "fullscreen") == 0 ||
+                     std::strcmp(what, "above") == 0;
   if (!known) {
-    std::fprintf(stderr, "usage: sorori-x11-wm-state WINDOW maximize|fullscreen|above|-above\n");
+    std::fprintf(stderr, "usage: sorori-x11-wm-state WINDOW [-]maximize|[-]fullscreen|[-]above\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sorori-x11-wm-state: cannot open the display\n");
     return 1;
   }
-  const bool maximize = std::strcmp(argv[2], "maximize") == 0;
-  const bool above = std::strcmp(argv[2], "above") == 0 || std::strcmp(argv[2], "-above") == 0;
+  const bool maximize = std::strcmp(what, "maximize") == 0;
+  const bool above = std::strcmp(what, "above") == 0;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));

@@ -1,11 +1,14 @@
 #include <array>
+#include <string>
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include "frame/screen_flow.h"
+#include "runtime/draw/paint_form.h"
 #include "runtime/qt/fonts.h"
+#include "runtime/qt/qt_canvas.h"
 #include "runtime/qt/renderer.h"
 #include "runtime/runtime.h"
 
@@ -203,6 +206,21 @@ TEST(HostGeometry, DamageCoversTheDrawnPixelsWithAMargin) {
 
 namespace {
 
+// The font the renderer draws `text` in (lines between '\n') in a box `width` pixels wide
+// with the font `f`, condensed by the one rule (rt::draw::fittingStretch) on the window's
+// canvas.
+QFont fittedFont(const rt::Font& f, const QString& text, int width) {
+  QImage img(1, 1, QImage::Format_RGB32);
+  QPainter p(&img);
+  rt::qt::QtCanvas canvas(p);
+  const std::string utf8 = text.toStdString();
+  const rt::draw::TextRun run{.box = {0, 0, width, 100}, .text = utf8, .face = f.face,
+                              .pixelSize = double(rt::draw::fontPixelSize(f)), .weight = f.weight};
+  QFont font = rt::qt::toQFont(f);
+  if (const int stretch = rt::draw::fittingStretch(canvas, run); stretch != 100) font.setStretch(stretch);
+  return font;
+}
+
 TEST(HostText, LinesWiderThanTheirBoxAreCondensedToFit) {
   struct Row {
     const char* text;
@@ -211,9 +229,10 @@ TEST(HostText, LinesWiderThanTheirBoxAreCondensedToFit) {
   };
   for (const Row r : {Row{"NO", 48, 89}, Row{"CONTINUE?", 48, 353}, Row{"GAME OVER", 48, 369}, Row{"YES", 48, 113},
                       Row{"Ｅマークをクリックすると\nゲームクリアです", 20.25, 200}}) {
-    const QFont big = rt::qt::toQFont({sorori::kGothic, r.points, 400, 128});
+    const rt::Font design{sorori::kGothic, r.points, 400, 128};
+    const QFont big = rt::qt::toQFont(design);
     const QString text = QString::fromUtf8(r.text);
-    const QFont fitted = rt::qt::fittedFont(big, text, r.width);
+    const QFont fitted = fittedFont(design, text, r.width);
     const QFontMetrics natural(big), m(fitted);
     bool fitsAlready = true;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -234,17 +253,18 @@ TEST(HostText, LinesWiderThanTheirBoxAreCondensedToFit) {
 // box one pixel narrower than the text condenses it.
 TEST(HostText, PlainTextLeftUnmeasuredReallyFits) {
   for (const double points : {9.0, 12.0, 14.25, 20.25, 26.25, 48.0}) {
-    const QFont f = rt::qt::toQFont({sorori::kGothic, points, 400, 128});
+    const rt::Font design{sorori::kGothic, points, 400, 128};
+    const QFont f = rt::qt::toQFont(design);
     const QFontMetrics m(f);
     for (char c = 0x20; c < 0x7F; ++c) {
       for (const int run : {1, 2, 5}) {
         const QString text(run, QLatin1Char(c));
         const int box = run * (m.maxWidth() + 1);
         EXPECT_LE(m.horizontalAdvance(text), box) << points << " pt, " << run << " x '" << c << "'";
-        EXPECT_EQ(QFontMetrics(rt::qt::fittedFont(f, text, box)).horizontalAdvance(text), m.horizontalAdvance(text));
+        EXPECT_EQ(QFontMetrics(fittedFont(design, text, box)).horizontalAdvance(text), m.horizontalAdvance(text));
         const int natural = m.horizontalAdvance(text);
         if (natural > 1) {
-          EXPECT_LT(QFontMetrics(rt::qt::fittedFont(f, text, natural - 1)).horizontalAdvance(text), natural)
+          EXPECT_LT(QFontMetrics(fittedFont(design, text, natural - 1)).horizontalAdvance(text), natural)
               << points << " pt, " << run << " x '" << c << "'";
         }
       }
@@ -276,6 +296,53 @@ TEST(HostText, ANarrowBoxShowsTheWholeLastLetter) {
   // still fills most of the box.
   EXPECT_LT(rightmostInk, box.right());
   EXPECT_GT(rightmostInk, box.left() + box.width() * 3 / 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The pointers drawn over a form by the one renderer: the arrow with its tip on the
+// pointer's point, opaque or (a ghost) half through, within its own area, at every ratio.
+TEST_F(HostRender, PointersAreDrawnOverTheFormWithTheirTipOnTheirPoint) {
+  const rt::Point watched{1000, 700};  // over the yellow Label4
+  const rt::Point ghost{2000, 1200};   // over the white Label1 and the background below it
+  rt::DrawnPointers pointers;
+  pointers.place(rt::PointerLook::Watched, watched);
+  pointers.place(rt::PointerLook::Ghost, ghost);
+  for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+    const QImage plain = render(ratio);
+    QImage img = rt::qt::renderForm(*form, ratio);
+    {
+      QPainter p(&img);
+      rt::qt::paintForm(p, *form, QRegion(), nullptr, &pointers);
+    }
+    img = img.convertToFormat(QImage::Format_RGB32);
+    const rt::draw::PixelGrid grid(ratio, rt::draw::PixelPoints::DesignPixels);
+    // The device pixel standing for a design pixel (dx, dy) from the tip's.
+    const auto at = [&](const rt::Point& tip, int dx, int dy) {
+      const rt::draw::DeviceRect d = grid.rect({tip.x / 15 * 15 + dx * 15 + 7, tip.y / 15 * 15 + dy * 15 + 7, 1, 1});
+      return QPoint(d.x, d.y);
+    };
+    EXPECT_LT(qGray(img.pixel(at(watched, 0, 0))), 64) << ratio << ": the tip is the outline's";
+    EXPECT_EQ(img.pixel(at(watched, 3, 9)), qRgb(255, 255, 255)) << ratio << ": white inside";
+    EXPECT_EQ(img.pixel(at(watched, 11, 3)), plain.pixel(at(watched, 11, 3))) << ratio << ": right of the arrow";
+    const QColor under(plain.pixel(at(ghost, 3, 9))), drawn(img.pixel(at(ghost, 3, 9)));
+    EXPECT_NEAR(drawn.red(), (under.red() + 255) / 2.0, 1) << ratio << ": a ghost is half through";
+    EXPECT_NEAR(drawn.blue(), (under.blue() + 255) / 2.0, 1) << ratio;
+    // Nothing outside the arrows' areas changes.
+    const rt::draw::DeviceRect areas[] = {grid.rect(rt::pointerArea(watched)), grid.rect(rt::pointerArea(ghost))};
+    int outside = 0, inside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const bool in = areas[0].contains(x, y) || areas[1].contains(x, y);
+        if (img.pixel(x, y) != plain.pixel(x, y)) ++(in ? inside : outside);
+      }
+    }
+    EXPECT_EQ(outside, 0) << ratio;
+    // Two arrows of about 100 design pixels each.
+    EXPECT_GT(inside, 150 * ratio * ratio) << ratio;
+  }
 }
 
 }  // namespace

@@ -83,4 +83,30 @@ TEST_F(HeldTime, TheWindowsMouseIsIgnoredWhileInputIsPlayedButItsCloseCommandClo
   EXPECT_TRUE(runtime.ended());
 }
 
+// The window wakes only when the host core asks: while the title's text slides in, at every
+// tick of it; once it has come to rest, only within the pause rule, for the ticks that
+// change nothing, and the text stands where every tick puts it.
+TEST_F(HeldTime, TheTitleAtRestWakesAFewTimesASecondAndEndsWhereEveryTickPutsIt) {
+  // Woken only at the times the host asks for, from `from` up to `to` (ms): how often.
+  const auto wakesUpTo = [&](std::int64_t to) {
+    int n = 0;
+    for (auto w = host.nextWake(); w && *w <= to; w = host.nextWake(), ++n) {
+      clockNs = std::max(clockNs, *w * 1'000'000);
+      rt::qt::QtHostSeam::wake(host);
+    }
+    clockNs = to * 1'000'000;
+    rt::qt::QtHostSeam::wake(host);
+    return n;
+  };
+  const int sliding = wakesUpTo(1000);
+  EXPECT_GE(sliding, 1000 / 16 - 2) << "every tick of the sliding text";
+  wakesUpTo(4000);
+  ASSERT_EQ(titleTextLeft(), 1990) << "come to rest";
+  const int resting = wakesUpTo(9000);
+  EXPECT_LE(resting, 5 * 1000 / rt::HostCore::kQuietWaitMs + 1) << "at rest, within the pause rule only";
+  EXPECT_EQ(titleTextLeft(), 1990);
+  EXPECT_EQ(runtime.now(), 9000);
+  EXPECT_EQ(host.paused(), 0) << "no wait at rest is taken for a stall";
+}
+
 }  // namespace

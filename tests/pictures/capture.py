@@ -99,7 +99,10 @@ def desktop(tool, window_tool, out, work):
 
 def desktop_one(kind, tool, ratio, out, work):
     # Nothing of the game's own data is read or written where the one who runs it keeps it.
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(os.path.abspath(work), "data-home"))
+    # On a screen larger than the window at every ratio, as a desktop's is: the window is
+    # shown at its own size, not fitted to the offscreen platform's small default screen.
+    screen = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "offscreen_screen.json")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen:configfile=" + os.path.normpath(screen), XDG_DATA_HOME=os.path.join(os.path.abspath(work), "data-home"))
     # The renderer is handed its ratio; the window takes the platform's.
     env.pop("QT_SCALE_FACTOR", None)
     if kind == "window":

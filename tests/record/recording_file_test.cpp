@@ -217,7 +217,7 @@ TEST_F(RecordingFileTest, DiskFullMidwayKeepsEveryWholeEventUnderTheName) {
   ASSERT_EQ(reports.size(), 1u) << "one line for the failure";
   EXPECT_NE(reports[0].find("File too large"), std::string::npos) << reports[0];
   EXPECT_NE(reports[0].find("the game goes on without recording"), std::string::npos) << reports[0];
-  EXPECT_NE(reports[0].find("kept as '" + p.string() + "'"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("kept as \"" + p.string() + "\""), std::string::npos) << reports[0];
   const std::string kept = readFile(p);
   EXPECT_LE(kept.size(), 400u);
   ASSERT_FALSE(kept.empty());

@@ -78,13 +78,13 @@ TEST_F(Replay, TheClockRunsOnAfterAShortReplayEndsAndTheTitleTextArrives) {
   play("wait 40\nmove 4500 300\nwait 200\n");
   runTo(100);
   EXPECT_EQ(runtime.cursorX(), 4500) << "the replay's move ran";
-  EXPECT_TRUE(replay->pointer().isVisible());
+  EXPECT_EQ(host.pointers().at(rt::PointerLook::Watched), (rt::Point{4500, 300})) << "drawn where the replay moved";
   EXPECT_LT(titleTextLeft(), 1980);
   // The replay is over at 240 ms; well after, the text has come to rest.
   runTo(4000);
   EXPECT_EQ(titleTextLeft(), 1990);
   EXPECT_EQ(runtime.now(), 4000);
-  EXPECT_FALSE(replay->pointer().isVisible()) << "the replay's pointer is gone";
+  EXPECT_FALSE(host.pointers().at(rt::PointerLook::Watched)) << "the replay's pointer is gone";
   EXPECT_EQ(runtime.currentForm()->name(), kTitleScreen);
   EXPECT_EQ(said, "");
 }

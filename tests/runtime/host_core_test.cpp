@@ -24,8 +24,15 @@ struct NotingHost : HostCore {
   void captioned(Form& f) override { calls.push_back("captioned " + f.name()); }
   void damaged(const Rect&) override { calls.push_back("damaged"); }
   void closed() override { calls.push_back("closed"); }
+  void attached() override { calls.push_back("attached"); }
+  void detached() override { calls.push_back("detached"); }
+  std::int64_t realNow() const override { return real; }
+  std::int64_t real = 0;
 
   using HostCore::catchUp;
+  using HostCore::userMove;
+  using HostCore::userPress;
+  using HostCore::userRelease;
   using HostCore::leave;
   using HostCore::move;
   using HostCore::press;
@@ -109,6 +116,44 @@ TEST_F(Core, PointerInputBecomesTheRuntimesReports) {
   EXPECT_FALSE(runtime.cursorInside());
   host.move(1500, 1500);
   EXPECT_EQ(log, Log{"Command1:MouseMove"}) << "the same point again, after the cursor left";
+}
+
+// However the call comes (through the core or the host), attach and detach do the host's
+// own part too.
+TEST_F(Core, AttachAndDetachThroughTheCoreDoTheHostsPart) {
+  HostCore& core = host;
+  host.calls.clear();
+  core.detach();
+  EXPECT_EQ(host.runtime(), nullptr);
+  core.attach(runtime, 500);
+  EXPECT_EQ(host.calls, (Log{"detached", "attached"}));
+  EXPECT_EQ(host.runtime(), &runtime);
+  EXPECT_EQ(host.clock()->realTime(runtime.now()), 500);
+}
+
+// A scenario played in place of the user's: each input at its own time, the user's
+// pointer ignored meanwhile and the cursor again once the scenario is over.
+TEST_F(Core, PlayedInputRunsAtItsTimeAndTheUsersPointerTakesOverAfter) {
+  runtime.Show(runtime.Load("A"));
+  std::vector<std::int64_t> ran;
+  host.play({{100, [&](Runtime& r) { ran.push_back(r.now()); r.mouseMove(1500, 1500); }},
+             {180, [&](Runtime& r) { ran.push_back(r.now()); r.mouseMove(1600, 1600); }}});
+  EXPECT_TRUE(host.playing());
+  EXPECT_FALSE(host.takesUserInput());
+  EXPECT_EQ(host.nextWake(), 100) << "the next input is due";
+  log.clear();
+  host.userMove(50, 300, 300);  // the user's pointer, ignored
+  EXPECT_EQ(log, Log{});
+  host.catchUp(150);
+  EXPECT_EQ(ran, (std::vector<std::int64_t>{100}));
+  EXPECT_EQ(runtime.now(), 150);
+  host.catchUp(400);
+  EXPECT_EQ(ran, (std::vector<std::int64_t>{100, 180}));
+  EXPECT_FALSE(host.playing());
+  EXPECT_TRUE(host.takesUserInput());
+  EXPECT_EQ(runtime.now(), 400) << "after the last input the clock runs on";
+  EXPECT_EQ(runtime.cursorX(), 300) << "the user's pointer is the cursor again";
+  EXPECT_EQ(runtime.cursorY(), 300);
 }
 
 }  // namespace

@@ -33,12 +33,13 @@ if [[ $status != 2 || $(cat "$work/err") != "sorori-replay: cannot open \"$work/
 fi
 # A command line in fault is refused before anything else: a pid that is not a whole
 # positive number, a shots folder that does not exist, an unknown option or a second
-# script, each with the fault's line and the usage line, status 2.
+# script, a clock to print beside a script to play or of no window number, each with the
+# fault's line and the usage line, status 2.
 printf 'move 1 2\n' >"$work/ok.scn"
-usage='usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT'
+usage='usage: sorori-replay [--pid PID] [--shots DIR] [--free-clock] SCRIPT | --clock WINDOW'
 for args in "--pid abc|--pid" "--pid 12x|--pid" "--pid 0|--pid" "--pid -5|--pid" "--pid|--pid" \
   "--shots $work/none|--shots" "--bogus|unknown option \"--bogus\"" "$work/ok.scn|unexpected argument" \
-  "--"$'\e'"]0;x"$'\a'"|unknown option \"--\\x1b]0;x\\x07\""; do
+  "--"$'\e'"]0;x"$'\a'"|unknown option \"--\\x1b]0;x\\x07\"" "--clock 12|--clock" "--clock abc|--clock"; do
   want=${args#*|}
   read -ra argv <<<"${args%%|*}"
   DISPLAY= "$replay" "${argv[@]}" "$work/ok.scn" >/dev/null 2>"$work/err"

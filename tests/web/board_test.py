@@ -9,8 +9,7 @@ from a server that is no board, and from disk, shows no board view.
 """
 
 import base64
-import functools
-import http.server
+import contextlib
 import json
 import os
 import re
@@ -18,13 +17,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium, DevToolsError  # noqa: E402
-from page_test import QuietHandler  # noqa: E402
+from chromium import Chromium, DevToolsError, served  # noqa: E402
 from runs_test import Runs, slower  # noqa: E402
 
 BEST_HEADER = "# ソロリメイズ: the best run, kept by sorori-maze 0\n# best: {s} s, set 2026-01-01T00:00:00Z\n"
@@ -63,11 +60,6 @@ class BoardPage(Runs):
         except DevToolsError as e:
             return self.check(False, f"{e}: {self.state()}")
 
-    def press_entry(self, ident):
-        """A real click on an entry's button, the board view open."""
-        self.value("document.getElementById('board').open = true")
-        return self.press(ident)
-
     def load(self, url, best=None, name=None):
         """Opens the page afresh with `best` (a run file) as the best kept in the browser."""
         self.browser.call("Page.navigate", {"url": url})
@@ -100,8 +92,8 @@ def run(site, board, scenario_dir, shot_dir, single=None):
     slow, longer, busy = (open(p, encoding="utf-8").read() for p in (slow_path, longer_path, busy_path))
 
     proc, url = start_board(board, os.path.join(work, "data"), site)
-    static = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=static.serve_forever, daemon=True).start()
+    static = contextlib.ExitStack()
+    plain = static.enter_context(served(site))
     browser = Chromium(window=(701, 1000))
     s = BoardPage(browser, shot_dir, work)
     try:
@@ -186,8 +178,8 @@ def run(site, board, scenario_dir, shot_dir, single=None):
 
         # 5. The first entry watched: it plays in the canvas to its clear time.
         before = s.kept()
-        if s.press_entry("board-watch-1") and s.wait_screen("ソロリメイズ", timeout=5):
-            s.wait("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
+        if s.press("board-watch-1", "board") and s.wait_screen("ソロリメイズ", timeout=5):
+            s.wait("document.getElementById('client').dataset.pointerWatched !== undefined",
                    "the watched run's pointer", timeout=3)
             if s.wait_screen("ゲームクリア", timeout=15) and s.wait_kept(before + 1):
                 i = s.info()
@@ -195,16 +187,16 @@ def run(site, board, scenario_dir, shot_dir, single=None):
         s.wait_screen("タイトル", timeout=12)
 
         # 6. The first entry raced: its ghost waits on the S mark and runs from the player's.
-        if s.press_entry("board-race-1") and s.wait_screen("タイトル"):
-            # The board view folded again: the game at scale 1, where the S mark is at (24, 400).
+        if s.press("board-race-1", "board") and s.wait_screen("タイトル"):
             s.value("document.getElementById('board').open = false")
             s.frame_settled()
             s.measure()
             segs = s.segments(win_path)
             s.play([(segs[0][0][:3], 0)])  # the click on ＳＴＡＲＴ
             if s.wait_screen("ソロリメイズ"):
-                ghost = ("(() => { const g = document.getElementById('runs-ghost'); return g.style.display === 'none'"
-                         " ? null : [parseFloat(g.style.left), parseFloat(g.style.top)]; })()")
+                # Where the game draws the ghost, in design pixels of the client area.
+                ghost = ("(() => { const g = document.getElementById('client').dataset.pointerGhost;"
+                         " return g === undefined ? null : g.split(' ').map((v) => v / 15); })()")
                 s.frame_settled()
                 waiting = s.value(ghost)
                 s.check(waiting is not None and abs(waiting[0] - 24) < 2 and abs(waiting[1] - 400) < 2,
@@ -216,7 +208,6 @@ def run(site, board, scenario_dir, shot_dir, single=None):
             s.press("runs-stop-race")
 
         # 7. No board: the page from a plain server, and from disk, shows no board view.
-        plain = f"http://127.0.0.1:{static.server_address[1]}/"
         for where in [plain] + ([f"file://{os.path.abspath(single)}"] if single else []):
             browser.call("Page.navigate", {"url": "about:blank"})
             browser.call("Page.navigate", {"url": where})
@@ -227,7 +218,7 @@ def run(site, board, scenario_dir, shot_dir, single=None):
                         f"{where}: no board view and no button to send to one")
     finally:
         browser.close()
-        static.shutdown()
+        static.close()
         proc.terminate()
         proc.wait(timeout=20)
         shutil.rmtree(work, ignore_errors=True)

@@ -1,9 +1,14 @@
 """Headless Chromium driven over the DevTools protocol through a pipe (no network port,
 no packages beyond Python's own): start it, open a page, evaluate script in it, send it
-real pointer input, take screenshots."""
+real pointer input, slow or cut its network, take screenshots. Beside it, what every page
+test sets up the same way: a folder served on this machine, and a browser opened on a page
+for the length of a `with` block."""
 
 import base64
+import contextlib
 import fcntl
+import functools
+import http.server
 import json
 import os
 import queue
@@ -113,14 +118,20 @@ class Chromium:
     def call(self, method, params=None, session=True, timeout=30):
         return self.answer(self.post(method, params, session), timeout)
 
-    def open(self, url):
-        """Attaches to the browser's page and loads `url` in it."""
+    def attach(self):
+        """Attaches to the browser's page (once), to set it up before it loads anything."""
+        if self.session:
+            return
         targets = self.call("Target.getTargets", session=False)["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
         self.session = self.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True},
                                  session=False)["sessionId"]
         self.call("Page.enable")
         self.call("Runtime.enable")
+
+    def open(self, url):
+        """Attaches to the browser's page and loads `url` in it."""
+        self.attach()
         self.call("Page.navigate", {"url": url})
 
     def evaluate(self, expression, timeout=30):
@@ -167,10 +178,21 @@ class Chromium:
         ident = self.post("Input.dispatchTouchEvent", params)
         return self.answer(ident) if wait else ident
 
-    def viewport(self, width, height, ratio=1):
-        """Makes the page's viewport `width` x `height` CSS pixels at device pixel ratio `ratio`."""
+    def viewport(self, width, height, ratio=1, mobile=False):
+        """Makes the page's viewport `width` x `height` CSS pixels at device pixel ratio `ratio`
+        (as a phone's, with touch for its pointer, with `mobile`)."""
         self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        if mobile:
+            self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def network(self, offline=False, latency_ms=0, bytes_per_second=-1):
+        """The page's network as given: cut off, or slowed to `bytes_per_second` each way
+        with `latency_ms` on every request (-1: as fast as it is)."""
+        self.call("Network.enable")
+        self.call("Network.emulateNetworkConditions",
+                  {"offline": offline, "latency": latency_ms, "downloadThroughput": bytes_per_second,
+                   "uploadThroughput": bytes_per_second})
 
     def window_state(self, state):
         """Minimizes the browser's window ("minimized": the page is hidden) or restores it ("normal")."""
@@ -192,3 +214,32 @@ class Chromium:
         finally:
             os.close(self._to_browser)
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def served(directory, handler=QuietHandler):
+    """Serves `directory` on 127.0.0.1 for the block; yields its URL."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+@contextlib.contextmanager
+def opened(url=None, window=(760, 720), scale=None, executable="chromium"):
+    """A browser for the block, with `url` opened in it if given; closed after."""
+    browser = Chromium(executable, window=window, scale=scale)
+    try:
+        if url:
+            browser.open(url)
+        yield browser
+    finally:
+        browser.close()

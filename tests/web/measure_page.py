@@ -8,17 +8,14 @@ the site's size, the time from navigation to the first drawn frame in headless C
 the title and at peak motion: the stored winning run played up to the E mark and then
 held among the revolving crosses (median of ROUNDS runs of 10 s each)."""
 
-import functools
-import http.server
 import os
 import statistics
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium  # noqa: E402
-from page_test import QuietHandler, Session  # noqa: E402
+from chromium import opened, served  # noqa: E402
+from page_test import Session  # noqa: E402
 
 HZ = os.sysconf("SC_CLK_TCK")
 
@@ -63,17 +60,12 @@ def main(argv):
     for name in sorted(sizes):
         print(f"  {sizes[name]:8d}  {name}")
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
     run = os.path.join(scenario_dir, "solver", "winning_run.scn")
     first, rest, peak = [], [], []
-    try:
+    with served(site) as url:
         for _ in range(rounds):
-            browser = Chromium()
-            try:
+            with opened(url) as browser:
                 s = Session(browser, None, None)
-                browser.open(url)
                 s.wait_screen("タイトル")
                 first.append(browser.wait_for(
                     "performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]"))
@@ -90,10 +82,6 @@ def main(argv):
                 on = s.screen()
                 if on != "ソロリメイズ":
                     print(f"warning: the run ended on {on}, not among the crosses")
-            finally:
-                browser.close()
-    finally:
-        server.shutdown()
 
     def show(label, values, unit, scale=1.0):
         values = sorted(v * scale for v in values)

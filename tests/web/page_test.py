@@ -19,18 +19,15 @@ caption's box only the ink is compared, within the tolerance below.
 """
 
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium, DevToolsError  # noqa: E402
+from chromium import DevToolsError, opened, served  # noqa: E402
 
 TWIPS_PER_PIXEL = 15
 TICK_MS = 16
@@ -339,7 +336,54 @@ class Session:
             out.append((out[-1][0], "touchEnd", 0, 0))
         return out
 
-    def play(self, segs, touch=False, until=None):
+    @staticmethod
+    def as_pad(events, gain):
+        """The stored run's mouse events as a finger's on a trackpad: up to the S mark a
+        finger laid down and dragged where the cursor goes (as_touch); from there on the
+        finger drags the cursor by its motion, the cursor's every step the finger's over
+        the gain, lifted and laid down again for each click, which is a tap. The points of
+        the trackpad's moves are the finger's own, in design pixels (with an "at" kind)."""
+        out, on, finger, start = [], False, None, None
+        mouse = []
+        for ev in events:
+            at, kind, x, y = ev
+            if not on and kind == "mouseMoved" and 16 * 15 <= x < 33 * 15 and 392 * 15 <= y < 409 * 15:
+                out += Session.as_touch(mouse)
+                if out and out[-1][1] != "touchEnd":
+                    out.append((at, "touchEnd", 0, 0))
+                on = True
+                cursor = (x // 15 + 0.5, y // 15 + 0.5)
+                finger = list(cursor)
+                start = cursor
+                out.append((at, "touchStart@", finger[0], finger[1]))
+                down = True
+                continue
+            if not on:
+                mouse.append(ev)
+                continue
+            if kind == "mouseMoved":
+                c = (x // 15 + 0.5, y // 15 + 0.5)
+                f = (start[0] + (c[0] - start[0]) / gain, start[1] + (c[1] - start[1]) / gain)
+                if not down:
+                    out.append((at, "touchStart@", finger[0], finger[1]))
+                    down = True
+                finger = list(f)
+                out.append((at, "touchMove@", f[0], f[1]))
+            elif kind == "mousePressed":
+                if down:
+                    out.append((at, "touchEnd", 0, 0))
+                out.append((at, "touchStart@", finger[0], finger[1]))
+                down = True
+            else:
+                out.append((at, "touchEnd", 0, 0))
+                down = False
+        if not on:
+            out += Session.as_touch(mouse)
+        elif down:
+            out.append((out[-1][0], "touchEnd", 0, 0))
+        return out
+
+    def play(self, segs, touch=False, until=None, pad=None):
         """Plays stretches of a stored run into the canvas one after the other in real
         time, each pointer event a real one at its time on the run's clock (as a finger's
         with `touch`). With `until(ms)`, a hook run before each event that may hold the
@@ -349,7 +393,9 @@ class Session:
         for seg, length in segs:
             events += [(base + at, kind, x, y) for at, kind, x, y in seg]
             base += length
-        if touch:
+        if pad:
+            events = self.as_pad(events, pad)
+        elif touch:
             events = self.as_touch(events)
         start = time.monotonic() + 0.05
         epoch = time.time() - time.monotonic()
@@ -366,7 +412,13 @@ class Session:
                 if left <= 0:
                     break
                 time.sleep(left - 0.002 if left > 0.003 else 0)
-            px, py = self.page_point(x, y)
+            if kind.endswith("@"):
+                # A point of the finger's own, design pixels from the canvas at scale 1.
+                kind = kind[:-1]
+                ox, oy = self.canvas_origin()
+                px, py = ox + x, oy + y
+            else:
+                px, py = self.page_point(x, y)
             if kind.startswith("touch"):
                 sent.append(self.browser.touch(kind, px, py, wait=False, stamp=epoch + due))
             else:
@@ -379,14 +431,26 @@ class Session:
 
 def run(site, ref_dir, scenario_dir, shot_dir):
     os.makedirs(shot_dir, exist_ok=True)
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    with served(site) as url:
+        s = first_checks(url, ref_dir, scenario_dir, shot_dir)
+        for ratio in (1.25, 1.5, 2, 3):
+            merge(s, ratio_checks(url, ratio, scenario_dir, shot_dir))
+        merge(s, scale_checks(url, scenario_dir, shot_dir))
+        merge(s, fit_checks(url, scenario_dir, shot_dir))
+        merge(s, controls_checks(url, shot_dir))
+        merge(s, touch_checks(url, scenario_dir))
+        merge(s, hidden_checks(url, scenario_dir))
+        merge(s, load_checks(site, url, scenario_dir))
+        merge(s, slow_load_checks(url, shot_dir))
+    return s
 
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, ref_dir, shot_dir)
-    try:
+
+def first_checks(url, ref_dir, scenario_dir, shot_dir):
+    """The title, every screen against the window's, the stored runs won and lost, the
+    how-to pages, and the status line through them all."""
+    s = Session(None, ref_dir, shot_dir)
+    with opened(window=WINDOW) as browser:
+        s.browser = browser
         t0 = time.monotonic()
         browser.open(url)
         if s.wait_screen("タイトル"):
@@ -414,18 +478,6 @@ def run(site, ref_dir, scenario_dir, shot_dir):
         check_status(s, "the how-to pages", [["タイトル"], [f"操作説明 {n}/8" for n in range(1, 9)], ["コース 0秒"]])
         first = browser.evaluate("performance.getEntriesByName('sorori-first-frame').map(e => e.startTime)[0]")
         print(f"tests/web: first frame drawn {first:.0f} ms after navigation (last page load)", flush=True)
-    finally:
-        browser.close()
-    try:
-        for ratio in (1.25, 1.5, 2, 3):
-            merge(s, ratio_checks(url, ratio, scenario_dir, shot_dir))
-        merge(s, scale_checks(url, scenario_dir, shot_dir))
-        merge(s, fit_checks(url, scenario_dir, shot_dir))
-        merge(s, touch_checks(url, scenario_dir))
-        merge(s, hidden_checks(url, scenario_dir))
-        merge(s, load_checks(site, url, scenario_dir))
-    finally:
-        server.shutdown()
     return s
 
 
@@ -521,15 +573,12 @@ def ratio_checks(url, ratio, scenario_dir, shot_dir):
     """The page at another device pixel ratio: one canvas pixel per device pixel, on the
     device pixel grid; a pointer on the last path pixel before a wall is no touch, on the
     first pixel drawn as the wall's bevel it is."""
-    browser = Chromium(window=WINDOW, scale=ratio)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW, scale=ratio) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         pixel_rule(s, f"ratio {ratio}", scenario_dir)
-    finally:
-        browser.close()
     return s
 
 
@@ -591,10 +640,9 @@ def viewport_for_scale(s, scale, ratio=1, height=1000):
 def scale_checks(url, scenario_dir, shot_dir):
     """The pixel rule holds at every scale the page fits the game at, also with a device
     pixel ratio above one."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         for ratio, scale in ((1, 0.5), (1, 0.75), (1, 1.5), (2, 0.8)):
@@ -606,8 +654,6 @@ def scale_checks(url, scenario_dir, shot_dir):
             pixel_rule(s, what, scenario_dir, shot=f"course-scale{scale}-ratio{ratio}")
             browser.evaluate("location.reload()")
             s.wait_screen("タイトル")
-    finally:
-        browser.close()
     return s
 
 
@@ -620,7 +666,10 @@ def layout(browser):
       scrollTo(0, 0);
       return {view: [d.clientWidth, d.clientHeight], scroll: [d.scrollWidth, d.scrollHeight], scrolled,
               window: box(document.querySelector('.window')), canvas: box(document.getElementById('client')),
-              howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale};
+              howto: box(document.querySelector('.howto')), scale: document.body.dataset.scale,
+              layout: document.querySelector('main').dataset.layout,
+              runs: box(document.getElementById('runs')),
+              runs_body: box(document.querySelector('.runs-body') || document.getElementById('runs'))};
     })()""")
 
 
@@ -634,13 +683,21 @@ def whole(s, what):
         l, t, r, b = at[part]
         s.check(l >= 0 and t >= 0 and r <= vw and b <= vh, f"{what}: the {part} at {at[part]} leaves the {vw} x {vh} view")
     l, t, r, b = at["window"]
-    s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
     cl, ct, cr, cb = at["canvas"]
     s.check(l < cl and cr < r and t < ct and cb < b and abs((cl - l) - (r - cr)) <= 1,
             f"{what}: the canvas at {at['canvas']} is not inside its window at {at['window']}")
-    top, bottom = t, vh - at["howto"][3]
-    s.check(abs(top - bottom) <= 1, f"{what}: the window and the line below stand {top} from the top and {bottom} "
-            "from the bottom")
+    # The window and the how-to line (below it or beside it) are centred together.
+    hl, ht, hr, hb = at["howto"]
+    left, right = min(l, hl), max(r, hr)
+    if at["layout"] == "below":
+        s.check(abs(l - (vw - r)) <= 1, f"{what}: the window at {at['window']} is not centred across the {vw} wide view")
+    else:
+        s.check(abs(left - (vw - right)) <= 1 and hl >= r,
+                f"{what}: the window at {at['window']} and the how-to line beside it at {at['howto']} are not "
+                f"centred across the {vw} wide view")
+    top, bottom = min(t, ht), vh - max(b, hb, at["runs"][3])
+    s.check(abs(top - bottom) <= 1, f"{what}: the window, the run controls' bar and the line by them stand {top} "
+            f"from the top and {bottom} from the bottom")
     return at
 
 
@@ -648,10 +705,9 @@ def fit_checks(url, scenario_dir, shot_dir):
     """The game fits whole and centred in any window, never scrolling; a resize while the
     cursor is on the canvas moves nothing under it, and the page fits the new window as
     soon as the cursor leaves."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, shot_dir)
-    try:
-        browser.open(url)
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         for name, (w, h, ratio) in (("small", (520, 420, 1)), ("wide", (1600, 700, 1)), ("phone", (390, 844, 3)),
@@ -692,8 +748,55 @@ def fit_checks(url, scenario_dir, shot_dir):
         time.sleep(0.3)
         at = whole(s, "the 1100 x 900 view once the cursor has left")
         s.check(at["scale"] != before["scale"], f"the page keeps scale {at['scale']} in the larger view")
-    finally:
-        browser.close()
+    return s
+
+
+def controls_checks(url, shot_dir):
+    """The run controls open over or beside the game and never change its scale, in a
+    desktop's window, a small one and a phone's; their bar is as wide as the game's window."""
+    s = Session(None, None, shot_dir)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
+        if not s.wait_screen("タイトル"):
+            return s
+        browser.wait_for("!document.getElementById('runs').hidden", what="the run controls")
+        for w, h, ratio, phone in ((1280, 800, 1, False), (520, 420, 1, False), (390, 844, 3, True)):
+            what = f"a {w} x {h} view"
+            browser.viewport(w, h, ratio, mobile=phone)
+            s.frame_settled()
+            folded = layout(browser)
+            browser.evaluate("document.getElementById('runs').open = true")
+            s.frame_settled()
+            time.sleep(0.2)
+            opened_ = layout(browser)
+            s.check(opened_["scale"] == folded["scale"] and opened_["canvas"] == folded["canvas"],
+                    f"{what}: opening the run controls took the game from scale {folded['scale']} at "
+                    f"{folded['canvas']} to {opened_['scale']} at {opened_['canvas']}")
+            bar, body, win = opened_["runs"], opened_["runs_body"], opened_["window"]
+            s.check(abs(bar[0] - win[0]) <= 1 and abs(bar[2] - win[2]) <= 1,
+                    f"{what}: the run controls' bar at {bar} is not as wide as the window at {win}")
+            s.check(body[1] >= -1 and body[3] <= h + 1 and body[2] - body[0] > 0,
+                    f"{what}: the open run controls at {body} leave the {w} x {h} view")
+            s.shoot(f"controls-open-{w}x{h}")
+            browser.evaluate("document.getElementById('runs').open = false")
+            s.frame_settled()
+        # The title bar's button fills the screen with the page, and takes it back.
+        browser.viewport(*WINDOW)
+        s.frame_settled()
+        for want, label in ((True, "元に戻す"), (False, "全画面")):
+            r = browser.evaluate("(() => { const b = document.getElementById('fullscreen'); if (b.hidden) return null;"
+                                 " const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            if not s.check(r is not None, "the title bar has a fullscreen button"):
+                break
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                browser.mouse(kind, r[0], r[1])
+            try:
+                browser.wait_for(f"!!document.fullscreenElement === {json.dumps(want)} && "
+                                 f"document.getElementById('fullscreen').textContent === {json.dumps(label)}",
+                                 timeout=5, what="fullscreen" if want else "out of fullscreen")
+                s.passed += 1
+            except DevToolsError as e:
+                s.check(False, f"the fullscreen button: {e}")
     return s
 
 
@@ -703,14 +806,32 @@ COURSE = "course"  # コース 0秒, コース 1秒, ... one after the other
 
 
 def record_status(browser):
-    """From here on the page keeps every text its status line takes, in order."""
+    """From here on the page keeps every text its status line takes, in order, and every
+    text its live region announces."""
     browser.evaluate("""(() => {
-      const line = document.getElementById('status');
-      window.statusSeen = [line.textContent];
-      new MutationObserver((records) => {
-        for (const r of records) window.statusSeen.push([...r.addedNodes].map((n) => n.textContent).join(''));
-      }).observe(line, {childList: true, characterData: true, subtree: true});
+      const keep = (id, seen) => {
+        const line = document.getElementById(id);
+        window[seen] = line ? [line.textContent] : [];
+        if (!line) return;
+        new MutationObserver((records) => {
+          for (const r of records) window[seen].push([...r.addedNodes].map((n) => n.textContent).join(''));
+        }).observe(line, {childList: true, characterData: true, subtree: true});
+      };
+      keep('status', 'statusSeen');
+      keep('announce', 'announceSeen');
     })()""")
+
+
+def announced(seen):
+    """What the live region is to announce of the status line's texts `seen`: each text
+    but those where only a clock's seconds changed."""
+    out, last = [], None
+    for text in seen:
+        key = text[:text.rindex(" ")] if text.endswith("秒") and " " in text else text
+        if key != last:
+            out.append(text)
+        last = key
+    return out
 
 
 def check_status(s, what, groups):
@@ -718,10 +839,18 @@ def check_status(s, what, groups):
     groups in order: literal texts, or COURSE, the course's clock counting up from 0 (the
     count reached stands for {seconds} in the texts after it)."""
     seen = s.browser.evaluate("(() => { const all = window.statusSeen; window.statusSeen = all.slice(-1); return all; })()")
-    s.check(s.browser.evaluate("""(() => { const l = document.getElementById('status'), c = document.getElementById('client');
-        return l.getAttribute('role') === 'status' && l.getAttribute('aria-live') === 'polite'
+    told = s.browser.evaluate("(() => { const all = window.announceSeen; window.announceSeen = all.slice(-1); return all; })()")
+    s.check(s.browser.evaluate("""(() => { const l = document.getElementById('status'), c = document.getElementById('client'),
+          a = document.getElementById('announce');
+        return l.getAttribute('aria-live') === 'off' && !l.getAttribute('role')
+               && a.getAttribute('role') === 'status' && a.getAttribute('aria-live') === 'polite'
                && !!c.getAttribute('aria-label'); })()"""),
-            "the status line is a polite live status and the canvas has a name")
+            "the status line is read, not announced; the live region beside it is a polite status; the canvas has a name")
+    # The live region: every change of screen and every result, never a second of the clock
+    # (what the run controls tell comes between them).
+    statuses = set(seen)
+    s.check([t for t in told[1:] if t in statuses] == announced(seen)[1:],
+            f"the live region through {what} announces {told}, not {announced(seen)}")
     want, seconds = [], None
     rest = list(seen)
     ok = True
@@ -751,41 +880,121 @@ def check_status(s, what, groups):
 
 # ---------------------------------------------------------------------------- touch
 
+# Every input the page hands the game from here on, in window.sent as [kind, x, y] (design
+# pixels), and the touch pad as window.touchPad once it has seen a touch.
+WATCH_INPUT = """(() => {
+  const take = SororiTouchPad.prototype.take;
+  SororiTouchPad.prototype.take = function (...args) {
+    if (!window.touchPad) {
+      window.touchPad = this;
+      window.sent = [];
+      // The module's export puts itself in place of its first caller: put back the watch.
+      const m = this.host.module;
+      let pointer = m._sorori_pointer;
+      const watched = (kind, t, x, y) => {
+        window.sent.push([kind, x, y]);
+        const r = pointer(kind, t, x, y);
+        if (m._sorori_pointer !== watched) {
+          pointer = m._sorori_pointer;
+          m._sorori_pointer = watched;
+        }
+        return r;
+      };
+      m._sorori_pointer = watched;
+    }
+    return take.apply(this, args);
+  };
+})()"""
+MOVE, DOWN, UP, LEAVE = 0, 1, 2, 3
+S_MARK = (24.5, 400.5)  # the S mark's middle, design pixels
+# The first checkpoints' zones after the first (Label5, Label6, Label2), design pixels.
+CHECKPOINTS = [(40, 240, 33, 33), (16, 72, 33, 33), (40, 40, 33, 33)]
+
+
+def pad_state(s):
+    return s.browser.evaluate("""(() => { const p = window.touchPad;
+        return {cursor: p.cursor, gain: p.gain(), on: p.on, sent: window.sent.length,
+                drawn: !!document.getElementById('client').dataset.pointerCursor}; })()""")
+
+
+def moves_in_run(sent):
+    """The moves handed to the game from the first on the S mark on."""
+    at = next((i for i, (k, x, y) in enumerate(sent) if k == MOVE and 16 <= x < 33 and 392 <= y < 409), None)
+    return [] if at is None else [(x, y) for k, x, y in sent[at:] if k == MOVE]
+
+
 def touch_checks(url, scenario_dir):
-    """A finger is a cursor: laid down and dragged it moves the cursor, lifted it leaves
-    the window, a tap is a click where it was laid; the stored winning run played by a
-    finger wins."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, None)
-    try:
-        browser.open(url)
+    """Outside a run a finger is the cursor: a tap is a click where it lands. From the S
+    mark on it is a trackpad: a drag moves the cursor by the drag times the gain, a lift
+    and a lay-down elsewhere move nothing, laying the finger on checkpoint after
+    checkpoint passes none of them, and every place the cursor takes is reached by motion;
+    the cursor is drawn while touch steers it; the stored winning run played as drags wins."""
+    s = Session(None, None, None)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
+        browser.evaluate(WATCH_INPUT)
         s.measure()
+        ox, oy = s.canvas_origin()
+        at = lambda x, y: (ox + x, oy + y)  # a design point on the page (scale 1)
         tap = lambda x, y: [(0, "touchStart", x, y), (30, "touchEnd", x, y)]
-        s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ
+        s.play([(tap(4920, 3960), 0)])  # ＳＴＡＲＴ, a tap where the finger lands
         if not s.wait_screen("ソロリメイズ"):
             return s
-        # From the S mark up the lane, lifted over bare background: a press and a release
-        # there would be a click on it.
-        drag = [(0, "touchStart", 360, 6000), (16, "touchMove", 360, 5880), (32, "touchMove", 360, 5760),
-                (600, "touchEnd", 360, 5760)]
-        s.play([(drag, 0)])
-        time.sleep(0.3)
-        s.check(s.screen() == "ソロリメイズ" and s.status().startswith("コース"),
-                f"a drag up the start lane and a lift is no miss (on {s.screen()!r})")
-        s.play([(tap(360, 5760), 0)])  # bare background beside the lane
-        s.check(s.wait_screen("ゲームオーバー", timeout=3), "a tap on the bare background is a miss")
+        browser.touch("touchStart", *at(*S_MARK))  # laid on the S mark: the run is on
+        p = pad_state(s)
+        s.check(p["on"], "the run is on once the finger is on the S mark")
+        gain = p["gain"]
+        # Up the start lane, 20 CSS pixels in five moves.
+        for i in range(1, 6):
+            browser.touch("touchMove", *at(S_MARK[0], S_MARK[1] - 4 * i))
+        time.sleep(0.1)
+        p = pad_state(s)
+        want = [S_MARK[0], S_MARK[1] - 20 * gain]
+        s.check(p["cursor"] and abs(p["cursor"][0] - want[0]) < 0.01 and abs(p["cursor"][1] - want[1]) < 0.01,
+                f"a drag of 20 CSS px moves the cursor by 20 x the gain {gain:.3f}: to {p['cursor']}, not {want}")
+        s.check(p["drawn"], "the cursor touch steers is drawn")
+        s.check(s.screen() == "ソロリメイズ", f"the drag up the lane touches nothing (on {s.screen()!r})")
+        browser.touch("touchEnd")
+        # Laid down far away and on the next checkpoints one after the other, held and
+        # lifted: nothing moves, nothing is left.
+        before = pad_state(s)
+        for x, y, w, h in [(600, 60, 0, 0)] + CHECKPOINTS:
+            browser.touch("touchStart", *at(x + w / 2, y + h / 2))
+            time.sleep(0.45)  # held: no tap
+            browser.touch("touchEnd")
+        time.sleep(0.1)
+        after = pad_state(s)
+        s.check(after["cursor"] == before["cursor"] and after["sent"] == before["sent"],
+                f"lifts and lay-downs elsewhere move nothing: the cursor from {before['cursor']} to {after['cursor']}, "
+                f"{after['sent'] - before['sent']} inputs")
+        run = moves_in_run(browser.evaluate("window.sent"))
+        inside = [(x, y) for x, y in run for cx, cy, cw, ch in CHECKPOINTS if cx <= x < cx + cw and cy <= y < cy + ch]
+        s.check(not inside, f"laying the finger on the checkpoints passes none: the cursor was at {inside[:3]}")
+        # The finger moved 4 CSS px at a time: no step of the cursor is longer than that's.
+        jumps = [(a, b) for a, b in zip(run, run[1:]) if ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 > 4 * gain + 0.01]
+        s.check(run and not jumps, f"every place of the cursor in the run is reached by motion: jumps {jumps[:3]}")
+        s.check(s.screen() == "ソロリメイズ", f"no lift is a miss or a leave (on {s.screen()!r})")
+        # A tap is a click where the cursor is: dragged down the lane onto bare background
+        # beside it, the tap elsewhere is a miss there.
+        browser.touch("touchStart", *at(300, 200))
+        browser.touch("touchMove", *at(300, 200 + (384.5 - want[1]) / gain))
+        browser.touch("touchEnd")
+        time.sleep(0.45)
+        s.check(s.screen() == "ソロリメイズ", f"the drag down the lane touches nothing (on {s.screen()!r})")
+        browser.touch("touchStart", *at(600, 60))
+        browser.touch("touchEnd")
+        s.check(s.wait_screen("ゲームオーバー", timeout=3), "a tap clicks where the cursor is")
 
         browser.evaluate("location.reload()")
         if not s.wait_screen("タイトル"):
             return s
+        browser.evaluate(WATCH_INPUT)
         segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
         last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
-        s.play(segs[:last + 1], touch=True)
-        s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played by a finger wins")
-    finally:
-        browser.close()
+        s.play(segs[:last + 1], touch=True, pad=gain)
+        s.check(s.wait_screen("ゲームクリア", timeout=3), "the stored winning run played as touch drags wins")
     return s
 
 
@@ -815,10 +1024,9 @@ def hidden_checks(url, scenario_dir):
     """While the page is hidden the game's clock stands, with only the course clock
     running as among the crosses; shown again, it goes on from where it stood: the
     stored winning run, hidden among the crosses and resumed, still wins in its time."""
-    browser = Chromium(window=WINDOW)
-    s = Session(browser, None, None)
-    try:
-        browser.open(url)
+    s = Session(None, None, None)
+    with opened(url, window=WINDOW) as browser:
+        s.browser = browser
         if not s.wait_screen("タイトル"):
             return s
         s.measure()
@@ -865,8 +1073,6 @@ def hidden_checks(url, scenario_dir):
         if s.check(s.wait_screen("ゲームクリア", timeout=3), "hidden among the crosses and shown again, the run wins"):
             s.check(browser.evaluate("document.getElementById('status').textContent") == "ゲームクリア 9秒",
                     f"the run hidden on the way clears in its own time ({s.status()!r})")
-    finally:
-        browser.close()
     return s
 
 
@@ -880,9 +1086,8 @@ def load_checks(site, url, scenario_dir):
     single = os.path.join(os.path.dirname(os.path.abspath(site)), "sorori-maze.html")
     with tempfile.TemporaryDirectory() as alone:
         shutil.copy(single, alone)
-        browser = s.browser = Chromium(window=WINDOW)
-        try:
-            browser.open("file://" + os.path.join(alone, "sorori-maze.html"))
+        with opened("file://" + os.path.join(alone, "sorori-maze.html"), window=WINDOW) as browser:
+            s.browser = browser
             if s.wait_screen("タイトル"):
                 s.passed += 1
                 s.measure()
@@ -893,37 +1098,63 @@ def load_checks(site, url, scenario_dir):
                 fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
                                            ".filter(n => !n.startsWith('data:'))")
                 s.check(not fetched, f"the one file fetched {fetched}")
-        finally:
-            browser.close()
 
     with tempfile.TemporaryDirectory() as broken:
         copy = os.path.join(broken, "site")
         shutil.copytree(site, copy)
         os.remove(os.path.join(copy, "sorori.wasm"))
-        handler = functools.partial(QuietHandler, directory=copy)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        for what, where in (("a site without its module", f"http://127.0.0.1:{server.server_address[1]}/"),
-                            ("the site opened from file://", "file://" + os.path.join(os.path.abspath(site), "index.html"))):
-            browser = s.browser = Chromium(window=WINDOW)
-            try:
-                browser.open(where)
-                try:
-                    browser.wait_for("document.body.dataset.state === 'failed' && "
-                                     "getComputedStyle(document.getElementById('failed')).display !== 'none'",
-                                     timeout=10, what="the failure told")
-                    s.passed += 1
-                except DevToolsError as e:
-                    s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
-            finally:
-                browser.close()
-        server.shutdown()
+        with served(copy) as without:
+            for what, where in (("a site without its module", without),
+                                ("the site opened from file://", "file://" + os.path.join(os.path.abspath(site), "index.html"))):
+                with opened(where, window=WINDOW) as browser:
+                    s.browser = browser
+                    try:
+                        browser.wait_for("document.body.dataset.state === 'failed' && "
+                                         "getComputedStyle(document.getElementById('failed')).display !== 'none'",
+                                         timeout=10, what="the failure told")
+                        s.passed += 1
+                    except DevToolsError as e:
+                        s.check(False, f"{what}: {e} (the page is {browser.evaluate('document.body.dataset.state')!r})")
     return s
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+def slow_load_checks(url, shot_dir):
+    """On a slow network the game's box says from the first paint what is loading and how
+    far, the bytes counting up, until the title replaces it."""
+    s = Session(None, None, shot_dir)
+    with opened(window=WINDOW) as browser:
+        s.browser = browser
+        browser.attach()
+        browser.network(latency_ms=400, bytes_per_second=50 * 1024)
+        browser.call("Page.navigate", {"url": url})
+        seen = []
+        deadline = time.monotonic() + 60
+        shot = False
+        while time.monotonic() < deadline:
+            try:
+                now = browser.evaluate("""(() => { const l = document.getElementById('loading');
+                    return {state: document.body.dataset.state, shown: !!l && getComputedStyle(l).display !== 'none'
+                              && l.offsetHeight > 0, text: l ? l.textContent : '',
+                            screen: document.getElementById('client').dataset.screen || null}; })()""")
+            except DevToolsError:
+                now = None
+            if now:
+                if now["screen"] == "タイトル":
+                    break
+                if now["shown"] and now["text"] not in seen:
+                    seen.append(now["text"])
+                if not shot and now["shown"] and "KB" in now["text"] and " 0 / " not in now["text"].split("ゲーム")[-1][:4]:
+                    browser.screenshot(os.path.join(shot_dir, "page-slow-load.png"))
+                    shot = True
+            time.sleep(0.1)
+        s.check(s.screen() == "タイトル", f"the slow load reaches the title ({s.screen()!r})")
+        counts = [int(t.split("ゲーム ", 1)[1].split()[0]) for t in seen if "ゲーム " in t]
+        s.check(len(counts) >= 3 and counts == sorted(counts) and counts[-1] > counts[0]
+                and all("読み込んでいます" in t for t in seen),
+                f"on the slow link the game's box told the loading as it went: {seen[:3]} ... {seen[-2:]}")
+        s.check(browser.evaluate("!document.getElementById('loading') || getComputedStyle(document.getElementById('loading')).display === 'none'"),
+                "the title replaces the loading caption")
+    return s
 
 
 def main(argv):

@@ -84,13 +84,19 @@ class CanvasLog : public rt::draw::Canvas {
   void fill(const rt::draw::DeviceRect& r, rt::Colour c) override { out_ << "fill " << rect(r) << ' ' << c << '\n'; }
   void text(const rt::draw::TextRun& t) override {
     out_ << "text " << rect(t.box) << ' ' << jsonString(t.text) << ' ' << t.pixelSize << ' ' << t.weight << ' '
-         << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.condense << '\n';
+         << t.colour << ' ' << static_cast<int>(t.align) << ' ' << t.middle << ' ' << t.stretch << '\n';
   }
+  // Texts are not laid out here: every one fits.
+  rt::draw::TextFit measure(const rt::draw::TextRun& t, int) override { return {0, double(t.box.w)}; }
   void picture(const rt::draw::DeviceRect& r, const rt::Picture& p, bool smooth) override {
     out_ << "picture " << rect(r) << ' ' << jsonString(p.resource) << ' ' << p.width << 'x' << p.height << ' '
          << p.argb.size() << ' ' << smooth << '\n';
   }
   void prepare(const rt::Picture& p) override { out_ << "prepare " << jsonString(p.resource) << '\n'; }
+  void outline(const rt::draw::Outline& o) override {
+    out_ << "outline " << o.origin.x << ',' << o.origin.y << ' ' << o.extent.x << 'x' << o.extent.y << ' ' << o.scale << ' ' << o.points.size() << ' ' << o.fill
+         << ' ' << o.line << ' ' << o.lineWidth << ' ' << o.opacity << '\n';
+  }
 
  private:
   static std::string rect(const rt::draw::DeviceRect& r) {

@@ -40,6 +40,39 @@ class RasterCanvas : public rt::draw::Canvas {
     pictures.push_back({r, p.resource, smooth});
     fill(mark(r), markColour(p.resource));
   }
+  // Every text fits: the marks stand where the text would start.
+  rt::draw::TextFit measure(const rt::draw::TextRun& run, int) override { return {0, double(run.box.w)}; }
+  // The device pixels whose centres lie inside the outline (and its box) take its fill, at
+  // its opacity over what is there; its lines are not drawn.
+  void outline(const rt::draw::Outline& o) override {
+    ++outlines;
+    const auto& pts = o.points;
+    const auto inside = [&](double x, double y) {
+      bool in = false;
+      for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        if ((pts[i].y > y) != (pts[j].y > y) &&
+            x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x) {
+          in = !in;
+        }
+      }
+      return in;
+    };
+    const rt::draw::DeviceRect q = current();
+    const unsigned a = static_cast<unsigned>(o.opacity * 255 + 0.5);
+    for (int y = q.y; y < q.bottom(); ++y) {
+      for (int x = q.x; x < q.right(); ++x) {
+        const double dx = (x + 0.5) / o.scale - o.origin.x, dy = (y + 0.5) / o.scale - o.origin.y;
+        if (dx < 0 || dy < 0 || dx >= o.extent.x || dy >= o.extent.y || !inside(dx, dy)) continue;
+        rt::Colour& px = px_[std::size_t(y) * width_ + x];
+        rt::Colour blended = 0;
+        for (int c = 0; c < 24; c += 8) {
+          const unsigned over = (o.fill >> c) & 0xFF, under = (px >> c) & 0xFF;
+          blended |= ((over * a + under * (255 - a) + 127) / 255) << c;
+        }
+        px = blended;
+      }
+    }
+  }
 
   struct PictureCall {
     rt::draw::DeviceRect rect;
@@ -49,6 +82,7 @@ class RasterCanvas : public rt::draw::Canvas {
   std::vector<rt::draw::TextRun> texts;
   std::vector<PictureCall> pictures;
   int fills = 0;
+  int outlines = 0;
   bool clipsBalanced() const { return clips_.empty(); }
 
  private:

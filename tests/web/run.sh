@@ -9,8 +9,11 @@
 #   3. the page's runs in Chromium (tests/web/runs_test.py): runs played by pointer, saved
 #      and replayed by the native driver, run files and share links watched, the best kept
 #      in the browser's storage; page-runs.png there shows the run controls.
-#   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py).
-#   5. the page served by a board (tests/web/board_test.py): the best sent from the run
+#   4. how often the page wakes at rest and among the crosses (tests/web/wake_test.py);
+#   5. the page installed and offline (tests/web/install_test.py): its service worker, a
+#      reload with the network off, a new build waiting for the title, and Lighthouse's
+#      installability audits (Lighthouse installed by scripts/ensure-lighthouse).
+#   6. the page served by a board (tests/web/board_test.py): the best sent from the run
 #      controls and ranked, a run sent offline sent later, the first entry watched and
 #      raced; page-board.png there shows the board view.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
@@ -91,6 +94,13 @@ runs=0
 python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
 wakes=0
 python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
+install=0
+if lighthouse=$(scripts/ensure-lighthouse); then
+  python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" || install=$?
+else
+  echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
+  install=1
+fi
 board=0
 if [[ -x $build/board/sorori-board ]]; then
   python3 tests/web/board_test.py build-web/site "$build/board/sorori-board" tests/scenarios build-web/page-shots \
@@ -98,4 +108,4 @@ if [[ -x $build/board/sorori-board ]]; then
 else
   echo "tests/web: the board view is not tried: no $build/board/sorori-board"
 fi
-[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $board == 0 ]]
+[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 && $board == 0 ]]

@@ -11,8 +11,6 @@ the stored runs, and the screenshots go to SHOT_DIR (page-runs.png is the contro
 """
 
 import base64
-import functools
-import http.server
 import json
 import os
 import queue
@@ -21,16 +19,24 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium, DevToolsError  # noqa: E402
-from page_test import QuietHandler, Session  # noqa: E402
+from chromium import DevToolsError, opened, served  # noqa: E402
+from page_test import Session  # noqa: E402
 
 
 # ---------------------------------------------------------------------------- files
+
+# Keeps in window.toldAloud every text the page's live region takes.
+TOLD_ALOUD = """(() => {
+  window.toldAloud = [];
+  const watch = () => new MutationObserver(() => toldAloud.push(document.getElementById('announce').textContent))
+    .observe(document.getElementById('announce'), {childList: true, characterData: true, subtree: true});
+  if (document.getElementById('announce')) watch(); else addEventListener('DOMContentLoaded', watch);
+})()"""
+
 
 def summary_seconds(script, path):
     """The clear time the native driver's summary names for the first run of `path`, or
@@ -120,12 +126,29 @@ class Runs(Session):
                     shown: m.textContent !== '' && getComputedStyle(m).display !== 'none' && m.offsetHeight > 0,
                     stored: localStorage.getItem('sorori-maze.best')}; })()""")
 
-    def press(self, ident):
-        """A real click on the page's control `ident`."""
+    def news(self):
+        return self.value("""(() => { const n = document.getElementById('news');
+            if (!n) return {news: null, open: null, shown: false};
+            return {news: n.textContent, open: document.getElementById('runs').open,
+                    shown: n.offsetHeight > 0 && getComputedStyle(n).visibility === 'visible'}; })()""")
+
+    def folded_news(self, words):
+        """The controls folded, the line outside them says `words`, and so does the live region."""
+        self.value("document.getElementById('runs').open = false")
+        try:
+            self.browser.wait_for(f"document.getElementById('news').textContent.includes({json.dumps(words)})",
+                                  timeout=5, what=words)
+        except DevToolsError:
+            return False
+        n = self.news()
+        return n["shown"] and not n["open"] and any(words in t for t in self.value("window.toldAloud || []"))
+
+    def press(self, ident, controls="runs"):
+        """A real click on the page's control `ident`, among the folding `controls`."""
         # The pointer off the canvas first: a fit the page held while it was there happens now.
-        # The controls fold into one line until opened; the page fits itself around them.
+        # The controls fold into their bar until opened; they open over or beside the game.
         self.browser.mouse("mouseMoved", 1, 1)
-        self.value("document.getElementById('runs').open = true")
+        self.value(f"document.getElementById({json.dumps(controls)}).open = true")
         self.frame_settled()
         self.origin = None
         r = self.value(f"""(() => {{ const b = document.getElementById({json.dumps(ident)});
@@ -198,15 +221,7 @@ def run(site, script, game, scenario_dir, shot_dir):
     slower(win, longer, ms=300)
     desk = os.path.join(work, "desktop.scn")
 
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
-
-    # Narrow enough that the page shows the game at scale 1 whether the run controls are
-    # folded or open; opening them moves the window up (press() forgets where it was).
-    browser = Chromium(window=(701, 1000))
-    s = Runs(browser, shot_dir, downloads)
+    s = Runs(None, shot_dir, downloads)
     sizes = {}
     win_s, why = summary_seconds(script, win)
     slow_s, why_slow = summary_seconds(script, slow)
@@ -215,12 +230,18 @@ def run(site, script, game, scenario_dir, shot_dir):
                    f"the stored run wins ({why}), the paused one later ({why_slow}), the one paused"
                    f" 0.3 s on the same second ({why_longer})"):
         return s, sizes
-    try:
+    # Narrow enough that the page shows the game at scale 1, and tall enough that the run
+    # controls open below their bar, off the game.
+    with served(site) as url, opened(window=(701, 1000)) as browser:
+        s.browser = browser
         browser.open(url)
         browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}, session=False)
         browser.call("Page.setInterceptFileChooserDialog", {"enabled": True})
         if not s.wait_screen("タイトル"):
             return s, sizes
+        # Every page from here on keeps what its live region announced.
+        browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": TOLD_ALOUD})
+        browser.evaluate(TOLD_ALOUD)
         # 1. A slower win played by pointer: the first best, kept in the browser.
         first_best = None
         if s.play_win(slow):
@@ -229,6 +250,7 @@ def run(site, script, game, scenario_dir, shot_dir):
             s.check(i["best"] == slow_s and i["stored"] and f"# best: {slow_s} s" in i["stored"],
                     f"the paused win is the best, kept in localStorage: {i}")
             first_best = i["stored"]
+            s.check(s.folded_news("ベスト更新"), f"a new best is told with the controls folded: {s.news()}")
 
         # 2. The stored winning run watched from a file: it plays to its clear time, is not
         # the best (a replayed run is not the player's), and hands over after its last input.
@@ -236,7 +258,7 @@ def run(site, script, game, scenario_dir, shot_dir):
         if s.choose_file("runs-watch-file", win):
             s.wait_screen("ソロリメイズ", timeout=5)
             try:
-                s.browser.wait_for("getComputedStyle(document.getElementById('runs-pointer')).display !== 'none'",
+                s.browser.wait_for("document.getElementById('client').dataset.pointerWatched !== undefined",
                                    timeout=3, what="the watched run's pointer")
                 s.passed += 1
             except DevToolsError as e:
@@ -249,7 +271,7 @@ def run(site, script, game, scenario_dir, shot_dir):
                 s.check(i["seconds"] == win_s, f"the watched file plays to its clear time {win_s} s: {i}")
                 s.check(i["best"] == slow_s and i["stored"] == first_best,
                         f"a watched run never replaces the best: {i}")
-                s.check(s.value("getComputedStyle(document.getElementById('runs-pointer')).display") == "none",
+                s.check(s.value("document.getElementById('client').dataset.pointerWatched === undefined"),
                         "the drawn pointer goes at the hand-over")
         # The clear screen returns to the title; the player's own pointer plays from there.
         s.wait_screen("タイトル", timeout=12)
@@ -326,11 +348,31 @@ def run(site, script, game, scenario_dir, shot_dir):
                 browser.call("Page.navigate", {"url": "about:blank"})
                 browser.call("Page.navigate", {"url": link})
                 s.origin = None
+                # Folded, the controls still tell whose run plays, and when it is the player's turn.
+                try:
+                    browser.wait_for("document.getElementById('news').textContent.includes('共有リンクのランを再生')",
+                                     what="the shared run told", timeout=15)
+                    s.passed += 1
+                except DevToolsError as e:
+                    s.check(False, f"the shared run playing is told outside the controls: {e} ({s.news()})")
+                s.check(s.value("location.href") == url, f"the share link is taken out of the address: "
+                        f"{s.value('location.href')[:80]}")
                 if s.wait_screen("ゲームクリア", timeout=20) and s.wait_kept(1):
                     i = s.info()
                     s.check(i["seconds"] == win_s, f"the share link plays to {win_s} s: {i}")
                     s.check(i["best"] == win_s and i["stored"] == best_text,
                             f"the best is still there after a new load: {i}")
+                    s.check(s.folded_news("再生が終わりました"), f"the hand-over is told with the controls folded: {s.news()}")
+                # Reloaded, the page plays no shared run again; the best can be shared at once.
+                browser.evaluate("location.reload()")
+                if s.wait_screen("タイトル", timeout=15):
+                    s.check(s.kept() == 0 and not s.value("document.getElementById('runs-share-best').disabled"),
+                            f"a reload plays no shared run and the best can be shared: {s.kept()} kept, "
+                            f"share {s.value('document.getElementById(`runs-share-best`).disabled')}")
+                    if s.press("runs-share-best"):
+                        again = s.browser.wait_for("document.getElementById('runs-link').value", what="the best's link")
+                        s.check(link_text(again.split("#run=", 1)[1]) == best_text,
+                                "the best's share link holds the best's run file")
 
             # 9. The best raced: its ghost waits on the S mark, and runs from the player's.
             if s.press("runs-race-best") and s.wait_screen("タイトル"):
@@ -338,7 +380,8 @@ def run(site, script, game, scenario_dir, shot_dir):
                 segs = s.segments(win)
                 s.play([(segs[0][0][:3], 0)])  # the click on ＳＴＡＲＴ
                 if s.wait_screen("ソロリメイズ"):
-                    ghost = "(() => { const g = document.getElementById('runs-ghost'); return g.style.display === 'none' ? null : [parseFloat(g.style.left), parseFloat(g.style.top)]; })()"
+                    # Where the game draws the ghost, in design pixels of the client area.
+                    ghost = "(() => { const g = document.getElementById('client').dataset.pointerGhost; return g === undefined ? null : g.split(' ').map((v) => v / 15); })()"
                     s.frame_settled()
                     waiting = s.value(ghost)
                     s.check(waiting is not None and abs(waiting[0] - 24) < 2 and abs(waiting[1] - 400) < 2,
@@ -348,8 +391,18 @@ def run(site, script, game, scenario_dir, shot_dir):
                     s.check(s.screen() == "ソロリメイズ", "the ghost touches nothing: the run is still on")
                     s.shoot("race-ghost")
                 s.press("runs-stop-race")
-                s.check(s.value("getComputedStyle(document.getElementById('runs-ghost')).display") == "none",
+                s.check(s.value("document.getElementById('client').dataset.pointerGhost === undefined"),
                         "the ghost goes when it is taken away")
+
+            # A race to its end is told with both times, the controls folded.
+            if s.press("runs-race-best") and s.wait_screen("タイトル"):
+                s.origin = None
+                if s.play_win(win):
+                    told = s.folded_news("競走の結果")
+                    n = s.news()
+                    s.check(told and f"あなた {win_s} 秒" in n["news"] and f"ベストのラン {win_s} 秒" in n["news"]
+                            and "引き分け" in n["news"], f"a race's end is told with both times: {n}")
+                s.press("runs-stop-race")
 
         # 10. Bad links are told in the page, and the game starts as usual.
         bad = [("letters no link has", "!!!*"),
@@ -381,9 +434,6 @@ def run(site, script, game, scenario_dir, shot_dir):
             aside = s.value("Object.keys(localStorage).filter(k => k.startsWith('sorori-maze.best.unusable')).length")
             s.check(i["bad"] and i["best"] is None and i["stored"] is None and aside == 1,
                     f"a kept best that does not play to its clear time is put aside and told: {i}, {aside} aside")
-    finally:
-        browser.close()
-        server.shutdown()
     return s, sizes
 
 

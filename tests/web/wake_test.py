@@ -15,15 +15,12 @@ The counts are of wakes, not of time: each state is held until the page's own cl
 run on by the window below.
 """
 
-import functools
-import http.server
 import os
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Chromium, DevToolsError  # noqa: E402
-from page_test import WINDOW, QuietHandler, Session, TICK_MS  # noqa: E402
+from chromium import DevToolsError, opened, served  # noqa: E402
+from page_test import WINDOW, Session, TICK_MS  # noqa: E402
 
 WINDOW_MS = 3000
 
@@ -77,44 +74,39 @@ def held(s, state, failures, figures):
 
 
 def run(site, scenario_dir):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
     failures, figures = [], []
     passed = 0
+    s = Session(None, None, None)
     # The page tests' window, where the game stands at scale 1 and the stored run plays as stored.
-    browser = Chromium(window=WINDOW)
-    try:
-        s = Session(browser, None, None)
-        open_counting(browser, url)
-        if not s.wait_screen("タイトル"):
-            return 0, s.failures
-        # The heading slides 155 ticks from the first frame, then rests.
-        browser.wait_for("performance.now() > performance.getEntriesByName('sorori-first-frame')[0].startTime"
-                         f" + {160 * TICK_MS}", what="the heading at rest")
-        passed += held(s, "title", failures, figures)
+    with served(site) as url, opened(window=WINDOW) as browser:
+        s.browser = browser
+        try:
+            open_counting(browser, url)
+            if not s.wait_screen("タイトル"):
+                return 0, s.failures
+            # The heading slides 155 ticks from the first frame, then rests.
+            browser.wait_for("performance.now() > performance.getEntriesByName('sorori-first-frame')[0].startTime"
+                             f" + {160 * TICK_MS}", what="the heading at rest")
+            passed += held(s, "title", failures, figures)
 
-        segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
-        s.play(segs[:1])  # ＳＴＡＲＴ, onto the S mark: the clock runs, nothing else
-        if not s.wait_screen("ソロリメイズ"):
-            return passed, s.failures
-        passed += held(s, "clock", failures, figures)
+            segs = s.segments(os.path.join(scenario_dir, "solver", "winning_run.scn"))
+            s.play(segs[:1])  # ＳＴＡＲＴ, onto the S mark: the clock runs, nothing else
+            if not s.wait_screen("ソロリメイズ"):
+                return passed, s.failures
+            passed += held(s, "clock", failures, figures)
 
-        # On to the E mark without clicking it: the crosses revolve, the pointer leaves
-        # the window, nothing is touched.
-        last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
-        seg, length = segs[last]
-        s.play(segs[1:last] + [([e for e in seg if e[1] == "mouseMoved"][:-1], length)])
-        browser.mouse("mouseMoved", 2, 2)
-        passed += held(s, "crosses", failures, figures)
-        on = s.screen()
-        if on != "ソロリメイズ":
-            failures.append(f"the run was to stand among the crosses, it is on {on!r}")
-    except DevToolsError as e:
-        failures.append(str(e))
-    finally:
-        browser.close()
-        server.shutdown()
+            # On to the E mark without clicking it: the crosses revolve, the pointer leaves
+            # the window, nothing is touched.
+            last = max(i for i, (seg, _) in enumerate(segs) if any(k == "mousePressed" for _, k, _, _ in seg))
+            seg, length = segs[last]
+            s.play(segs[1:last] + [([e for e in seg if e[1] == "mouseMoved"][:-1], length)])
+            browser.mouse("mouseMoved", 2, 2)
+            passed += held(s, "crosses", failures, figures)
+            on = s.screen()
+            if on != "ソロリメイズ":
+                failures.append(f"the run was to stand among the crosses, it is on {on!r}")
+        except DevToolsError as e:
+            failures.append(str(e))
     for f in figures:
         print(f"tests/web: wakes {f}", flush=True)
     return passed, s.failures + failures

@@ -88,8 +88,10 @@ struct FakePage : rt::web::Page {
     device = d;
   }
   void ended() override { ++endings; }
+  void running(bool on) override { runs.push_back(on); }
 
   std::vector<std::string> screens;
+  std::vector<bool> runs;  // every "a run is on" (true) and "over" (false), in order
   std::string captionText;
   int iconPixels = 0;
   DeviceRect css, device;
@@ -142,10 +144,10 @@ struct WebProgram {
     return at;
   }
 
-  // The whole client area drawn afresh into a new canvas.
-  std::vector<rt::Colour> fullRender() {
+  // The whole client area drawn afresh into a new canvas, with `pointers` over it.
+  std::vector<rt::Colour> fullRender(const rt::DrawnPointers& pointers = {}) {
     RasterCanvas fresh(canvas.width(), canvas.height());
-    rt::draw::paintForm(fresh, form(), host.grid(), rt::draw::clientRect(form(), host.grid()));
+    rt::draw::paintForm(fresh, form(), host.grid(), rt::draw::clientRect(form(), host.grid()), pointers);
     return fresh.pixels();
   }
 
@@ -230,6 +232,34 @@ TEST(WebHost, APointerClickOnStartGoesToTheCourseAndReportsTheCentreOfItsDeviceP
   EXPECT_EQ(q.screen(), "タイトル");
 }
 
+// The page is told a run is on from the S mark to the run's end, whichever end it has: a
+// miss (the game over screen), or the program ended from inside the run.
+TEST(WebHost, TellsThePageARunIsOnFromTheSMarkToItsEnd) {
+  WebProgram p;
+  p.click(1100, "Label1");  // ＳＴＡＲＴ
+  ASSERT_EQ(p.screen(), "ソロリメイズ");
+  // A wall beside the start lane, in CSS pixels.
+  const DeviceRect wall = p.host.grid().rect(p.form().controlArray("Command1")(1).bounds());
+  const double wx = wall.x + wall.w / 2 + 0.5, wy = wall.y + wall.h / 2 + 0.5;
+  p.host.pointerMove(1200, wx, wy);  // a wall before the S mark: nothing
+  EXPECT_TRUE(p.page.runs.empty());
+  const auto [sx, sy] = p.middle("Command8");
+  p.host.pointerMove(1300, sx, sy);
+  EXPECT_EQ(p.page.runs, std::vector<bool>{true});
+  p.host.pointerMove(1400, sx, sy - 4);  // up the lane: the run goes on, nothing more said
+  EXPECT_EQ(p.page.runs, std::vector<bool>{true});
+  p.host.pointerMove(1500, wx, wy);
+  EXPECT_EQ(p.screen(), "ゲームオーバー");
+  EXPECT_EQ(p.page.runs, (std::vector<bool>{true, false}));
+
+  WebProgram q;
+  q.click(1100, "Label1");
+  const auto [qx, qy] = q.middle("Command8");
+  q.host.pointerMove(1200, qx, qy);
+  q.runtime().End();
+  EXPECT_EQ(q.page.runs, (std::vector<bool>{true, false}));
+}
+
 TEST(WebHost, ALateFrameRunsEveryTickDueEachAtItsDeadline) {
   // The title heading slides in one step a tick; frames come at uneven times.
   WebProgram p;
@@ -289,6 +319,27 @@ TEST(WebHost, AHiddenPageHoldsTheGameWhateverWakesComeAndResumesWhereItStood) {
   course.host.frame(WebProgram::kStart + 2300 + 20000 + 910);
   EXPECT_EQ(course.program->module1().ElapsedSeconds, 3);
   EXPECT_EQ(course.host.paused(), 20000);
+}
+
+// A fresh program let go of and attached through the core, as the page's own calls do it:
+// the page's part comes with them (the old screen's damage dropped, a hidden page's hold
+// let go of, the played run's pointer given back).
+TEST(WebHost, AttachAndDetachThroughTheCoreDoThePagesPartToo) {
+  WebProgram p;
+  p.host.hide(WebProgram::kStart + 100);
+  p.host.repaintAll();
+  ASSERT_TRUE(p.host.damaged());
+  rt::HostCore& core = p.host;
+  core.detach();
+  EXPECT_FALSE(p.host.damaged()) << "nothing of the old program is drawn";
+  p.program.emplace(p.host);
+  core.attach(p.program->runtime(), WebProgram::kStart + 200);
+  EXPECT_FALSE(p.host.hidden()) << "the fresh program runs on a page on view";
+  EXPECT_TRUE(p.host.takesUserInput());
+  p.program->start();
+  p.host.frame(WebProgram::kStart + 300);
+  EXPECT_EQ(p.runtime().now(), 100) << "its clock runs from the attach";
+  ASSERT_TRUE(p.host.nextWake()) << "the title's heading slides in";
 }
 
 TEST(ScreenStatus, NamesTheScreenOnViewWithItsPageOrSeconds) {
@@ -410,6 +461,59 @@ TEST(WebHost, RepaintsOnlyTheDamagedAreasAndStaysExact) {
   q.host.frame(1216);
   EXPECT_TRUE(q.ctl("Label5").Visible.get()) << "the arrow beside YES shows";
   EXPECT_EQ(q.canvas.pixels(), q.fullRender());
+}
+
+// A pointer the host draws (a watched run's, a ghost's) is drawn over the form at the next
+// frame, where it is and nowhere else: where it stood is drawn again without it.
+TEST(WebHost, DrawsItsPointersOverTheFormAndRepaintsWhereTheyStood) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    WebProgram p(ratio);
+    p.frames(WebProgram::kStart + 16, WebProgram::kStart + 3000);  // the title at rest
+    const std::vector<rt::Colour> plain = p.fullRender();
+    ASSERT_EQ(p.canvas.pixels(), plain) << ratio;
+    const PixelGrid& g = p.host.grid();
+    // The device pixel standing for the twip (x, y), on the canvas and in `plain`.
+    const auto pixel = [&](int x, int y) {
+      const DeviceRect d = g.rect({x, y, 1, 1});
+      return p.canvas.at(d.x, d.y);
+    };
+    const auto plainPixel = [&](int x, int y) {
+      const DeviceRect d = g.rect({x, y, 1, 1});
+      return plain[std::size_t(d.y) * p.canvas.width() + d.x];
+    };
+    const struct Step {
+      std::optional<rt::Point> watched, ghost;
+    } steps[] = {
+        {rt::Point{1000, 700}, std::nullopt},
+        {rt::Point{4000, 3000}, rt::Point{4100, 3100}},  // moved: the ghost under it
+        {std::nullopt, rt::Point{4100, 3100}},
+        {rt::Point{20000, 300}, std::nullopt},  // outside the client area: not drawn
+    };
+    std::int64_t t = WebProgram::kStart + 3016;
+    for (const Step& s : steps) {
+      p.host.showPointer(rt::PointerLook::Watched, s.watched);
+      p.host.showPointer(rt::PointerLook::Ghost, s.ghost);
+      p.host.frame(t += 16);
+      EXPECT_FALSE(p.host.damaged());
+      ASSERT_EQ(p.canvas.pixels(), p.fullRender(p.host.pointers())) << ratio << ": drawn where they are, only there";
+      ASSERT_TRUE(p.canvas.clipsBalanced());
+    }
+    EXPECT_FALSE(p.host.pointers().any()) << "a pointer outside the client area is none";
+    EXPECT_EQ(p.canvas.pixels(), plain) << ratio << ": no pointer left behind";
+    // The arrow itself: white inside, the ghost half through.
+    p.host.showPointer(rt::PointerLook::Watched, rt::Point{1000, 700});
+    p.host.showPointer(rt::PointerLook::Ghost, rt::Point{6000, 3000});
+    p.host.frame(t += 16);
+    EXPECT_EQ(pixel(1000 + 3 * 15 + 7, 700 + 9 * 15 + 7), 0xFFFFFFu) << ratio;
+    const rt::Colour under = plainPixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
+    const rt::Colour half = pixel(6000 + 3 * 15 + 7, 3000 + 9 * 15 + 7);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(double((half >> (8 * c)) & 0xFF), (((under >> (8 * c)) & 0xFF) + 255) / 2.0, 1) << ratio;
+    }
+    // A fresh program on the host draws none of the last one's pointers.
+    p.host.detach();
+    EXPECT_FALSE(p.host.pointers().any());
+  }
 }
 
 TEST(WebHost, NoEndsTheProgramAndAFreshProgramStartsAgainOnTheSameCanvas) {

@@ -5,8 +5,10 @@
 // `press`, `release` and `click` as pointer events through XTest, each at its scenario
 // instant on the game's own logical clock, which the game tells on the property
 // _SORORI_CLOCK of the window its own window names in _SORORI_CLOCK_WINDOW
-// (runtime/qt/clock_beacon.h). Twips become pixels of the window's client
-// area (15 twips a pixel). Each `dump` becomes a screenshot of the window, taken once the
+// (runtime/qt/clock_beacon.h). Twips become pixels of the game's client area (15 twips a
+// pixel), and those the window's device pixels by the pixel rule at the scale and from
+// the place the window's property _SORORI_VIEW names (runtime/qt/window_fit.h); a window
+// without it shows the game at its own size from its corner. Each `dump` becomes a screenshot of the window, taken once the
 // game has reached the dump's instant and drawn it, saved as DIR/shot-N.ppm (N counts from
 // 1) once the run is over; none is saved for a dump after the window has gone.
 //
@@ -23,6 +25,7 @@
 // The game's own headers come before Xlib's, whose macros (None, Status, ...) they would
 // not survive.
 #include "cli/command_line.h"
+#include "runtime/draw/pixel_grid.h"
 #include "runtime/geometry.h"
 #include "script/fd_streams.h"
 #include "script/open_file.h"
@@ -47,6 +50,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <sstream>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -66,6 +71,9 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 // the replayer gives up on it.
 constexpr std::int64_t kAnswerNs = 15'000 * kNsPerMs;
 constexpr char kWindowName[] = "ソロリメイズ";
+// The game's client area in pixels (9855 × 7155 twips): beyond it, where a larger window
+// shows a border, the pointer has left the game.
+constexpr int kClientWidth = 657, kClientHeight = 477;
 
 enum class Kind { Move, Press, Release, Shot };
 struct Command {
@@ -193,6 +201,54 @@ Shot grab(Display* d, Window w) {
 }
 
 // What the game's window says of its clock (see runtime/qt/clock_beacon.h).
+// Where the window shows the game: device pixels per design pixel, the device pixel from
+// which design pixels are counted, and device pixels per logical pixel of the window.
+struct View {
+  double ratio = 1.0;
+  int x = 0, y = 0;
+  double dpr = 1.0;
+  bool told = false;
+
+  // Where the pointer goes for design pixel `p` on one axis (origin `o`): a device pixel of
+  // those the pixel rule gives `p`, chosen so that the window, which reports the pointer
+  // in whole logical pixels (rounded from the device pixel, halves up), maps it back to
+  // `p`; and the logical pixel the window then reports.
+  struct Aim {
+    int device = 0;
+    int reported = 0;
+  };
+  Aim aim(int p, int o) const {
+    const int first = o + rt::draw::physicalEdge(p, ratio), end = o + rt::draw::physicalEdge(p + 1, ratio);
+    const auto reportedAt = [&](int d) { return static_cast<int>(std::floor(d / dpr + 0.5 + 1e-9)); };
+    for (int d = first; d < end; ++d) {
+      const int back = static_cast<int>(std::floor(reportedAt(d) * dpr + 1e-9)) - o;
+      if (rt::draw::logicalOfPhysical(back, ratio) == p) return {d, reportedAt(d)};
+    }
+    return {first, reportedAt(first)};
+  }
+};
+
+View readView(Display* d, Window w) {
+  View view;
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_SORORI_VIEW", False), 0, 64, False, XA_STRING, &type, &format, &n,
+                         &after, &data) == Success &&
+      data) {
+    const std::string text(reinterpret_cast<const char*>(data), n);
+    XFree(data);
+    std::istringstream in(text);
+    View read;
+    if (in >> read.ratio >> read.x >> read.y >> read.dpr && read.ratio > 0 && read.dpr > 0) {
+      read.told = true;
+      view = read;
+    }
+  }
+  return view;
+}
+
 struct Beacon {
   std::int64_t zero = 0;  // CLOCK_MONOTONIC ms of logical time 0
   std::int64_t now = 0;   // logical time of what the game last handled
@@ -206,6 +262,52 @@ struct Beacon {
   // Every deadline before (and at) logical time `t` has fired.
   bool handledUpTo(std::int64_t t) const { return next < 0 || next > t; }
 };
+
+// The beacon's text, "1 ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"; nullopt for any other.
+std::optional<Beacon> parseBeacon(const std::string& text) {
+  Beacon b;
+  long long zero = 0, now = 0, next = 0, presses = 0, releases = 0;
+  int version = 0, drawn = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%d %lld %lld %lld %d %d %lld %lld %d%n", &version, &zero, &now, &next, &b.x, &b.y,
+                  &presses, &releases, &drawn, &used) != 9 ||
+      version != 1 || static_cast<std::size_t>(used) != text.size()) {
+    return std::nullopt;
+  }
+  b.zero = zero, b.now = now, b.next = next, b.presses = presses, b.releases = releases, b.drawn = drawn == 1;
+  return b;
+}
+
+// The window the game's window `w` names in its _SORORI_CLOCK_WINDOW, or None.
+Window clockWindowOf(Display* d, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_SORORI_CLOCK_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format,
+                         &n, &after, &data) != Success ||
+      !data) {
+    return None;
+  }
+  const Window clock = n == 1 && format == 32 ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) : None;
+  XFree(data);
+  return clock;
+}
+
+// What the clock window `clock` says now, if it says a clock.
+std::optional<Beacon> readBeacon(Display* d, Window clock) {
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (clock == None || XGetWindowProperty(d, clock, XInternAtom(d, "_SORORI_CLOCK", False), 0, 64, False, XA_STRING,
+                                          &type, &format, &n, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  if (!data) return std::nullopt;
+  const std::string text(reinterpret_cast<const char*>(data), n);
+  XFree(data);
+  return parseBeacon(text);
+}
 
 // The game's window and its clock, read as the window's property changes.
 class Game {
@@ -223,6 +325,20 @@ class Game {
   }
   bool gone() const { return gone_; }
   const std::optional<Beacon>& beacon() const { return beacon_; }
+
+  // Asks the game to hold its logical time at `t` (ms) until told the next instant; none:
+  // to let it run free.
+  void hold(std::optional<std::int64_t> t) {
+    const Atom atom = XInternAtom(d_, "_SORORI_CLOCK_HOLD", False);
+    if (t) {
+      const std::string text = std::to_string(*t);
+      XChangeProperty(d_, w_, atom, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+    } else {
+      XDeleteProperty(d_, w_, atom);
+    }
+    XFlush(d_);
+  }
 
   // Waits until `ready` holds for what the window says (or the window has gone): true
   // then, false when `deadlineNs` comes first. `ready` returns nullopt when it holds,
@@ -261,16 +377,7 @@ class Game {
   }
   // The game's window names the window its clock is on (_SORORI_CLOCK_WINDOW).
   void findClock() {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, w_, windowAtom_, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) != Success ||
-        !data) {
-      return;
-    }
-    const Window clock = n == 1 && format == 32 ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) : None;
-    XFree(data);
+    const Window clock = clockWindowOf(d_, w_);
     if (clock == None || clock == clock_) return;
     clock_ = clock;
     XSelectInput(d_, clock_, PropertyChangeMask);
@@ -278,26 +385,7 @@ class Game {
     read();
   }
   void read() {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (clock_ == None ||
-        XGetWindowProperty(d_, clock_, atom_, 0, 64, False, XA_STRING, &type, &format, &n, &after, &data) != Success) {
-      return;
-    }
-    if (!data) return;
-    const std::string text(reinterpret_cast<const char*>(data), n);
-    XFree(data);
-    Beacon b;
-    long long zero = 0, now = 0, next = 0, presses = 0, releases = 0;
-    int version = 0, drawn = 0;
-    if (std::sscanf(text.c_str(), "%d %lld %lld %lld %d %d %lld %lld %d", &version, &zero, &now, &next, &b.x, &b.y,
-                    &presses, &releases, &drawn) == 9 &&
-        version == 1) {
-      b.zero = zero, b.now = now, b.next = next, b.presses = presses, b.releases = releases, b.drawn = drawn == 1;
-      beacon_ = b;
-    }
+    if (auto b = readBeacon(d_, clock_)) beacon_ = *b;
   }
 
   Display* d_;
@@ -312,6 +400,22 @@ class Game {
 // A window that has gone (the game ended) makes a late screenshot fail, not the replayer.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// --clock: what the game's window `w` tells of its clock, one line; 1 when it tells none.
+int printClock(Window w) {
+  XSetErrorHandler(ignoreErrors);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::cerr << "sorori-replay: cannot open the display\n";
+    return 1;
+  }
+  const std::optional<Beacon> b = readBeacon(d, clockWindowOf(d, w));
+  XCloseDisplay(d);
+  if (!b) return 1;
+  std::cout << b->zero << ' ' << b->now << ' ' << b->next << ' ' << b->x << ' ' << b->y << ' ' << b->presses << ' '
+            << b->releases << ' ' << (b->drawn ? 1 : 0) << '\n';
+  return std::cout.flush() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,7 +425,9 @@ int main(int argc, char** argv) {
                "sorori-replay");
   long pid = -1;
   std::string shotDir, scriptPath;
-  constexpr const char* kUsage = "usage: sorori-replay [--pid PID] [--shots DIR] SCRIPT\n";
+  unsigned long clockOf = 0;
+  bool freeClock = false;
+  constexpr const char* kUsage = "usage: sorori-replay [--pid PID] [--shots DIR] [--free-clock] SCRIPT | --clock WINDOW\n";
   sorori::cli::useHouseHelp(cli, kUsage,
                             "Exit status: 0 played to its end; 1 the window went, stopped answering or a failure;\n"
                             "2 bad usage or script.\n");
@@ -331,7 +437,13 @@ int main(int argc, char** argv) {
   cli.add_option("--shots", shotDir, "a folder for the screenshots taken at the scenario's dumps")
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  cli.add_option("SCRIPT", scriptPath, "the scenario")->required();
+  cli.add_flag("--free-clock", freeClock, "let the game's clock run free between inputs instead of holding it at each");
+  auto* clockOption = cli.add_option("--clock", clockOf,
+                                     "print the clock the game's window WINDOW tells, as ZERO NOW NEXT X Y PRESSES "
+                                     "RELEASES DRAWN, and play nothing")
+                          ->type_name("WINDOW");
+  auto* scriptOption = cli.add_option("SCRIPT", scriptPath, "the scenario");
+  clockOption->excludes(scriptOption);
   // What is not the replayer's is named in the house's words.
   cli.allow_extras();
   const auto refused = [&](const std::string& why) {
@@ -345,6 +457,8 @@ int main(int argc, char** argv) {
   if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
     return refused(sorori::cli::unknownArgument(extra.front()));
   }
+  if (!clockOption->count() && !scriptOption->count()) return refused(sorori::cli::fault(CLI::RequiredError("SCRIPT")));
+  if (clockOption->count()) return printClock(static_cast<Window>(clockOf));
   // A FIFO or a device is refused at once: opening one that nobody writes would wait for ever.
   std::string why;
   const int fd = sorori::openFileForReading(scriptPath.c_str(), why, sorori::StandardInput::NotOffered);
@@ -384,6 +498,7 @@ int main(int argc, char** argv) {
   Window child = 0;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &originX, &originY, &child);
   const int screen = DefaultScreen(d);
+  const View view = readView(d, w);
 
   Game game(d, w);
   if (!game.waitFor([](const Beacon&) { return std::nullopt; }, nowNs() + kAnswerNs) || !game.beacon()) {
@@ -393,10 +508,32 @@ int main(int argc, char** argv) {
   // Scenario time 0: a little lead so that the first command is not late, on a whole
   // timer period of the game's time, as the headless run starts.
   const Beacon& first = *game.beacon();
-  const std::int64_t lead = (nowNs() / kNsPerMs - first.zero) + 200;
+  const std::int64_t lead = (nowNs() / kNsPerMs - first.zero) + (freeClock ? 200 : 400);
   const std::int64_t base = (lead + sorori::scenario::kTickMs - 1) / sorori::scenario::kTickMs * sorori::scenario::kTickMs;
   std::int64_t presses = first.presses, releases = first.releases;
   int pointerX = first.x, pointerY = first.y;
+  // The game's instant of the first input from command `from` on, if any.
+  const auto nextInput = [&](std::size_t from) -> std::optional<std::int64_t> {
+    for (std::size_t k = from; k < commands->size(); ++k) {
+      if ((*commands)[k].kind != Kind::Shot) return base + (*commands)[k].t + kOffsetMs;
+    }
+    return std::nullopt;
+  };
+  // Unless told otherwise, the game holds its time at each input's instant until it has
+  // taken the input: exact however far the game falls behind.
+  std::optional<std::int64_t> held;
+  const auto holdAt = [&](std::optional<std::int64_t> t) {
+    if (freeClock || t == held) return;
+    game.hold(t);
+    held = t;
+  };
+  const auto failed = [&](std::int64_t line, const char* fault) {
+    std::cerr << "sorori-replay: line " << line << ": " << fault << '\n';
+    holdAt(std::nullopt);
+    XCloseDisplay(d);
+    return 1;
+  };
+  holdAt(nextInput(0));
 
   std::vector<Shot> shots;
   for (std::size_t i = 0; i < commands->size(); ++i) {
@@ -414,32 +551,30 @@ int main(int argc, char** argv) {
             return std::nullopt;
           },
           nowNs() + kAnswerNs + std::max<std::int64_t>(0, at - game.beacon()->now) * kNsPerMs);
-      if (!ready) {
-        std::cerr << "sorori-replay: line " << c.line << ": the game did not draw the dump's instant\n";
-        return 1;
-      }
+      if (!ready) return failed(c.line, "the game did not draw the dump's instant");
       shots.push_back(game.gone() ? Shot{} : grab(d, w));
       continue;
     }
-    // Out at the input's instant of the game's time, once every tick before it is handled.
+    // Out at the input's instant of the game's time, once every tick before it is handled
+    // (and, held, once the game's time stands there).
     const bool due = game.waitFor(
         [&](const Beacon& b) -> std::optional<std::int64_t> {
           if (nowNs() < b.realNs(t)) return b.realNs(t);
-          if (!b.handledUpTo(t)) return nowNs() + 100 * kNsPerMs;
+          if (!b.handledUpTo(t) || (held && b.now < t)) return nowNs() + 100 * kNsPerMs;
           return std::nullopt;
         },
         nowNs() + kAnswerNs + std::max<std::int64_t>(0, t - game.beacon()->now) * kNsPerMs);
-    if (!due) {
-      std::cerr << "sorori-replay: line " << c.line << ": the game's clock did not reach the input's instant\n";
-      return 1;
-    }
+    if (!due) return failed(c.line, "the game's clock did not reach the input's instant");
     const int px = c.x / rt::kTwipsPerPixel, py = c.y / rt::kTwipsPerPixel;
+    const View::Aim ax = view.aim(px, view.x), ay = view.aim(py, view.y);
+    const int dx = ax.device, dy = ay.device;
     // A move beyond the client area (the pointer leaving) is no move the window reports.
-    const bool inside = c.x >= 0 && c.y >= 0 && px < area.width && py < area.height;
+    const bool inside = c.x >= 0 && c.y >= 0 && dx < area.width && dy < area.height &&
+                        (!view.told || (px < kClientWidth && py < kClientHeight));
     switch (c.kind) {
       case Kind::Move:
-        XTestFakeMotionEvent(d, screen, originX + px, originY + py, CurrentTime);
-        if (inside) pointerX = px, pointerY = py;
+        XTestFakeMotionEvent(d, screen, originX + dx, originY + dy, CurrentTime);
+        if (inside) pointerX = view.told ? ax.reported : px, pointerY = view.told ? ay.reported : py;
         break;
       case Kind::Press:
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
@@ -453,7 +588,7 @@ int main(int argc, char** argv) {
         break;
     }
     XFlush(d);
-    if (game.beacon()) {
+    if (game.beacon() && !held) {
       const std::int64_t late = (nowNs() - game.beacon()->realNs(t)) / kNsPerMs;
       if (late > 4) std::cerr << "sorori-replay: line " << c.line << " went out " << late << " ms late\n";
     }
@@ -468,9 +603,14 @@ int main(int argc, char** argv) {
         },
         nowNs() + kAnswerNs);
     if (!taken) {
-      std::cerr << "sorori-replay: line " << c.line << ": the game did not take the input\n";
-      return 1;
+      const std::string fault = "the game did not take the input (it has the pointer at " +
+                                std::to_string(game.beacon() ? game.beacon()->x : -1) + ", " +
+                                std::to_string(game.beacon() ? game.beacon()->y : -1) + ", sent to " +
+                                std::to_string(pointerX) + ", " + std::to_string(pointerY) + ")";
+      return failed(c.line, fault.c_str());
     }
+    // Taken: time may go on to the next input's instant.
+    holdAt(nextInput(i + 1));
   }
   XCloseDisplay(d);
 

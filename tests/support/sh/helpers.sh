@@ -3,7 +3,7 @@
 #   fail MESSAGE           print FAIL: MESSAGE and exit 1
 #   wait_for COND SECONDS  true once the shell condition COND holds, false at the deadline
 #   start_private_xvfb     a scratch folder $work, an Xvfb on a display number it picks
-#                          itself, DISPLAY set to it, the game's data (its best run) kept
+#                          itself (its screen $xvfb_screen, by default 1024x768x24), DISPLAY set to it, the game's data (its best run) kept
 #                          in $work, never in the user's own; on exit the game ($gpid, if set) and
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
@@ -17,7 +17,8 @@
 #                          $gpid, its window $wid once it shows, asked for its clock and telling it
 #   ask_clock              asks the window $wid to keep its clock (it keeps none unasked)
 #   clock                  the window's clock property (runtime/qt/clock_beacon.h), as
-#                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN"
+#                          "ZERO NOW NEXT X Y PRESSES RELEASES DRAWN" (sorori-replay --clock:
+#                          $SORORI_REPLAY, as ctest sets it, or the one beside $game in the build)
 #   at X Y                 the pointer to (X, Y) of the window; returns once the game has
 #                          taken the move and drawn what it changed
 #   click [X Y]            a left click (at X, Y); returns once the game has taken the
@@ -60,7 +61,7 @@ start_private_xvfb() {
   xpid="" gpid=""
   trap _stop_private_xvfb EXIT
   # Xvfb writes the display number it chose to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
   wait_for '[[ -n $(tr -dc 0-9 <"$work/display") ]]' 10 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(tr -dc 0-9 <"$work/display")" LC_ALL=C.UTF-8 XDG_DATA_HOME=$work/data
@@ -114,11 +115,10 @@ start_game() {
 # The game keeps its clock only for a reader that asks, on its window.
 ask_clock() { xprop -id "$wid" -f _SORORI_CLOCK_WANTED 32c -set _SORORI_CLOCK_WANTED 1; }
 
-# The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW.
+# The game's clock, on the window its own window names in _SORORI_CLOCK_WINDOW, read by
+# the replayer's own parser.
 clock() {
-  local on
-  on=$(xprop -id "$wid" _SORORI_CLOCK_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-  [[ -n $on ]] && xprop -id "$on" _SORORI_CLOCK 2>/dev/null | sed -n 's/.*= "1 \(.*\)"$/\1/p'
+  "${SORORI_REPLAY:-$(dirname "$game")/../../tools/replay/sorori-replay}" --clock "$wid" 2>/dev/null
 }
 
 # The window has the pointer at device pixel ($1, $2) and has drawn what that changed. The
