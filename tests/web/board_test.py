@@ -73,6 +73,17 @@ class BoardPage(Runs):
         self.origin = None
         return self.wait_screen("タイトル") and self.wait("!document.getElementById('board').hidden", "the board view")
 
+    def held_submission(self, url, best):
+        """Opens the page with `best` kept and sends it from the run controls, the request
+        held on its way to the board: its DevTools request id, or None."""
+        if not self.load(url, best=best):
+            return None
+        self.pending.clear()
+        self.browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*/api/runs?*"}]})
+        if not self.press("board-submit"):
+            return None
+        return self.event("Fetch.requestPaused")["params"]["requestId"]
+
     def offline(self, off):
         self.browser.call("Network.emulateNetworkConditions",
                           {"offline": off, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -133,48 +144,42 @@ def run(site, board, scenario_dir, shot_dir, single=None):
 
         # 3. The board out of reach and the page closed before it came back: the next start
         # sends the waiting run. (The board's submissions fail here as an unreachable board's.)
-        if s.load(url + "/", best=BEST_HEADER.format(s=9) + longer):
-            s.pending.clear()
-            browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*/api/runs?*"}]})
-            if s.press("board-submit"):
-                paused = s.event("Fetch.requestPaused")
-                browser.call("Fetch.failRequest", {"requestId": paused["params"]["requestId"],
-                                                   "errorReason": "InternetDisconnected"})
-                if s.wait("document.getElementById('board-message').textContent.includes('待ちます')",
-                          "the run to wait"):
-                    browser.call("Page.navigate", {"url": "about:blank"})
-                    s.wait("location.href === 'about:blank'", "the page to go")
-                    browser.call("Fetch.disable")
-                    s.check(len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 2, "nothing reached the board")
-                    browser.call("Page.navigate", {"url": url + "/"})
-                    s.origin = None
-                    if s.wait_screen("タイトル") and s.wait("document.getElementById('board').dataset.answer",
-                                                          "the answer"):
-                        i = s.state()
-                        s.check(i["queue"] == 0 and i["answer"] == "not_ranked", f"the next start sends it: {i}")
-                        s.check(len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 3, "the board has it")
+        held = s.held_submission(url + "/", BEST_HEADER.format(s=9) + longer)
+        if held:
+            browser.call("Fetch.failRequest", {"requestId": held, "errorReason": "InternetDisconnected"})
+            if s.wait("document.getElementById('board-message').textContent.includes('待ちます')",
+                      "the run to wait"):
+                browser.call("Page.navigate", {"url": "about:blank"})
+                s.wait("location.href === 'about:blank'", "the page to go")
+                browser.call("Fetch.disable")
+                s.check(len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 2, "nothing reached the board")
+                browser.call("Page.navigate", {"url": url + "/"})
+                s.origin = None
+                if s.wait_screen("タイトル") and s.wait("document.getElementById('board').dataset.answer",
+                                                      "the answer"):
+                    i = s.state()
+                    s.check(i["queue"] == 0 and i["answer"] == "not_ranked", f"the next start sends it: {i}")
+                    s.check(len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 3, "the board has it")
+        browser.call("Fetch.disable")
 
         # 4. A busy board (503 with retry_after): the run waits that long and is sent again.
-        if s.load(url + "/", best=BEST_HEADER.format(s=10) + busy):
-            s.pending.clear()
-            browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*/api/runs?*"}]})
-            if s.press("board-submit"):
-                paused = s.event("Fetch.requestPaused")
-                answer = json.dumps({"error": "replay_queue_full", "message": "…", "retry_after": 1}).encode()
-                browser.call("Fetch.fulfillRequest", {
-                    "requestId": paused["params"]["requestId"], "responseCode": 503,
-                    "responseHeaders": [{"name": "Content-Type", "value": "application/json"},
-                                        {"name": "Retry-After", "value": "1"}],
-                    "body": base64.b64encode(answer).decode()})
-                if s.wait("document.getElementById('board-message').textContent.includes('1 秒後')", "the wait told"):
-                    s.check(s.state()["queue"] == 1, "a busy board's answer keeps the run")
-                    again = s.event("Fetch.requestPaused", timeout=5)
-                    browser.call("Fetch.continueRequest", {"requestId": again["params"]["requestId"]})
-                    if s.wait("document.getElementById('board').dataset.answer === 'not_ranked'", "the answer"):
-                        s.check(s.state()["queue"] == 0 and
-                                len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 4,
-                                "sent again after retry_after, and taken")
-            browser.call("Fetch.disable")
+        held = s.held_submission(url + "/", BEST_HEADER.format(s=10) + busy)
+        if held:
+            answer = json.dumps({"error": "replay_queue_full", "message": "…", "retry_after": 1}).encode()
+            browser.call("Fetch.fulfillRequest", {
+                "requestId": held, "responseCode": 503,
+                "responseHeaders": [{"name": "Content-Type", "value": "application/json"},
+                                    {"name": "Retry-After", "value": "1"}],
+                "body": base64.b64encode(answer).decode()})
+            if s.wait("document.getElementById('board-message').textContent.includes('1 秒後')", "the wait told"):
+                s.check(s.state()["queue"] == 1, "a busy board's answer keeps the run")
+                again = s.event("Fetch.requestPaused", timeout=5)
+                browser.call("Fetch.continueRequest", {"requestId": again["params"]["requestId"]})
+                if s.wait("document.getElementById('board').dataset.answer === 'not_ranked'", "the answer"):
+                    s.check(s.state()["queue"] == 0 and
+                            len(api(url + "/api/players/%E3%81%82%E3%81%8D")["runs"]) == 4,
+                            "sent again after retry_after, and taken")
+        browser.call("Fetch.disable")
 
         # 5. The first entry watched: it plays in the canvas to its clear time.
         before = s.kept()
