@@ -1,11 +1,10 @@
 #include "board/verify.h"
 
 #include <algorithm>
-#include <array>
-#include <sstream>
 #include <variant>
 
-#include "app/driver/script_driver.h"
+#include "app/program.h"
+#include "app/runs/run_reader.h"
 #include "course/course_legend.h"
 #include "frame/screen_flow.h"
 #include "runtime/form.h"
@@ -14,10 +13,6 @@
 namespace sorori::board {
 
 namespace {
-
-// The chain's flags, in the order the checkpoints are passed.
-constexpr std::array<std::string_view, 12> kPassFlags = {"Pass1", "Pass2", "Pass3",  "Pass4",  "Pass5",  "Pass6",
-                                                         "Pass7", "Pass8", "Pass9", "Pass10", "Pass11", "Pass12"};
 
 bool hasPoint(const scenario::Command& c) { return c.verb == scenario::Verb::Move || c.verb == scenario::Verb::Click; }
 
@@ -66,89 +61,83 @@ bool passesThrough(int x0, int y0, int x1, int y1, int left, int top, int width,
   return enterTie || enterAxis == exitAxis;
 }
 
+namespace {
+
+// Watches the first run past its S mark for the board's rule: the segment between two
+// reports must not pass through a block, as the course stands when the later one comes
+// (gates and crosses move). It also keeps where that run ended, for a refusal's reason.
+class Fairness : public PassObserver {
+ public:
+  explicit Fairness(Verdict& v) : v_(v) {}
+
+  void before(const scenario::Command& c, const Program& program, std::optional<std::int64_t> racing) override {
+    wasRacing_ = racing.has_value();
+    if (!racing || !hasPoint(c) || !last_ || !v_.fair) return;
+    const rt::Runtime& runtime = program.runtime();
+    const rt::Form* form = onView(runtime);
+    if (!form) return;
+    for (const rt::Control* block : form->paintOrder()) {
+      if (!block->Visible || !legend::isDeadly(*block)) continue;
+      const rt::Rect r = block->bounds();
+      if (passesThrough(last_->x, last_->y, c.x, c.y, r.left, r.top, r.width, r.height)) {
+        v_.fair = false;
+        v_.unfairTick = (runtime.now() - *racing) / scenario::kTickMs;
+        v_.unfairLine = c.line;
+        v_.unfairBlock = block->displayName();
+        return;
+      }
+    }
+  }
+
+  void after(const scenario::Command& c, const Program& program, std::optional<std::int64_t> racing) override {
+    if (racing && hasPoint(c)) last_ = Point{c.x, c.y};
+    if (wasRacing_ && !racing && !endLine_) {
+      endLine_ = c.line;
+      const rt::Form* form = onView(program.runtime());
+      endedOn_ = form ? std::string(form->name()) : std::string("the program's end");
+    }
+  }
+
+  // Why a run that did not clear is refused.
+  std::string missed() const {
+    if (endLine_)
+      return "line " + std::to_string(*endLine_) + ": the run ends on " + endedOn_ + ", not on " +
+             std::string(kClearScreen);
+    return "the run ends on the course, before the clear screen";
+  }
+
+ private:
+  Verdict& v_;
+  bool wasRacing_ = false;
+  std::optional<Point> last_;
+  std::optional<std::int64_t> endLine_;
+  std::string endedOn_;
+};
+
+}  // namespace
+
 Verdict verifyRun(std::string_view bytes) {
   Verdict v;
-  std::istringstream in{std::string(bytes)};
-  scenario::Reader reader(in, "the run");
-  ScriptDriver driver;
-  const Program& program = driver.program();
-  const rt::Runtime& runtime = program.runtime();
-
-  enum class Stage { BeforeCourse, OnCourse, Done } stage = Stage::BeforeCourse;
-  bool started = false;
-  std::int64_t startMs = 0;
-  std::optional<Point> last;
-  for (;;) {
-    auto next = reader.next();
-    if (const auto* f = std::get_if<scenario::Fault>(&next)) {
-      v.cleared = false;
-      v.fault = f->describe();
-      return v;
-    }
-    const auto* c = std::get_if<scenario::Command>(&next);
-    if (!c) break;
-
-    if (stage == Stage::OnCourse && started && hasPoint(*c)) {
-      // The course as it stands when this report comes: gates and crosses move.
-      if (last && v.fair) {
-        if (const rt::Form* form = onView(runtime)) {
-          for (const rt::Control* block : form->paintOrder()) {
-            if (!block->Visible || !legend::isDeadly(*block)) continue;
-            const rt::Rect r = block->bounds();
-            if (passesThrough(last->x, last->y, c->x, c->y, r.left, r.top, r.width, r.height)) {
-              v.fair = false;
-              v.unfairTick = (runtime.now() - startMs) / scenario::kTickMs;
-              v.unfairLine = c->line;
-              v.unfairBlock = block->displayName();
-              break;
-            }
-          }
-        }
-      }
-      last = Point{c->x, c->y};
-    }
-
-    if (auto f = driver.run(*c)) {
-      v.cleared = false;
-      v.fault = f->describe();
-      return v;
-    }
-    if (stage == Stage::Done) continue;
-
-    const rt::Form* form = onView(runtime);
-    if (stage == Stage::BeforeCourse) {
-      if (form && form->name() == kCourseScreen) stage = Stage::OnCourse;
-      else if (!form) break;
-    }
-    if (stage != Stage::OnCourse) continue;
-    if (!form || form->name() != kCourseScreen) {
-      stage = Stage::Done;
-      if (form && form->name() == kClearScreen) {
-        v.cleared = true;
-        v.clearSeconds = program.module1().ElapsedSeconds;
-        v.lengthMs = runtime.now() - startMs;
-      } else {
-        v.fault = "line " + std::to_string(c->line) + ": the run ends on " +
-                  (form ? std::string(form->name()) : std::string("the program's end")) + ", not on " +
-                  std::string(kClearScreen);
-      }
-      continue;
-    }
-    if (!started && form->control(legend::kClock).Enabled) {
-      started = true;
-      startMs = runtime.now();
-      if (hasPoint(*c)) last = Point{c->x, c->y};
-    }
-    if (started) {
-      while (v.splits.size() < kPassFlags.size() && form->variable(kPassFlags[v.splits.size()]) == 1)
-        v.splits.push_back(runtime.now() - startMs);
-    }
+  Fairness fairness(v);
+  auto checked = checkRun(bytes, "the run", RunCheck{.observer = &fairness});
+  if (const auto* f = std::get_if<scenario::Fault>(&checked)) {
+    v.fault = f->describe();
+    v.fair = true, v.unfairTick = -1;
+    return v;
   }
-  if (!v.cleared && !v.fault) {
-    v.fault = stage == Stage::BeforeCourse ? "the run never comes to the course"
-                                           : "the run ends on the course, before the clear screen";
+  const CheckedRun& run = std::get<CheckedRun>(checked);
+  if (run.clearSeconds) {
+    v.cleared = true;
+    v.clearSeconds = *run.clearSeconds;
+    v.lengthMs = run.lengthMs.value_or(0);
+    v.splits = run.checkpoints;
+    return v;
   }
-  if (!v.cleared) v.fair = true, v.unfairTick = -1;
+  v.splits.clear();
+  if (run.summary.runs.empty()) v.fault = "the run never comes to the course";
+  else if (!run.startedAt) v.fault = "the run never passes the S mark";
+  else v.fault = fairness.missed();
+  v.fair = true, v.unfairTick = -1;
   return v;
 }
 

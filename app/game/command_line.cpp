@@ -8,6 +8,8 @@
 
 namespace sorori {
 
+bool isWebAddress(std::string_view value) { return value.starts_with("http://") || value.starts_with("https://"); }
+
 namespace {
 
 constexpr std::array kGameOptions{
@@ -16,8 +18,10 @@ constexpr std::array kGameOptions{
     GameOption{"record", "FILE", "write every input to FILE, a scenario for sorori-script"},
     GameOption{"force", "", "with --record: replace FILE if it exists"},
     GameOption{"replay", "FILE", "play the scenario FILE into the window (the mouse is not used); 'best': the best run"},
-    GameOption{"ghost", "FILE", "race the run in FILE, drawn as a second pointer; 'best': the best run"},
+    GameOption{"ghost", "FILE", "race the run in FILE (or at a board's http:// address), drawn as a second pointer; 'best': the best run"},
     GameOption{"best", "", "print the best clear time and when it was set, and exit"},
+    GameOption{"submit", "URL", "send the run in FILE (without FILE: the best run) to the board at URL, print its answer and exit", "FILE"},
+    GameOption{"player", "NAME", "with --submit: the player's name on the board (without it: the login name)"},
 };
 
 // An option of the window system, as Qt 6 takes it out of the arguments when the application
@@ -70,7 +74,8 @@ struct GameApp {
                       "Exit status: 0 the game ended as usual; 1 no window can be opened, or the display is lost;\n"
                       "2 the command line or a file it names is refused; 3 the recording could not be written in\n"
                       "full, or what --help, --version or --best print could not be; 128 and the signal's number\n"
-                      "when ended by SIGHUP, SIGINT or SIGTERM.\n");
+                      "when ended by SIGHUP, SIGINT or SIGTERM. With --submit: 0 the board took the run; 1 it\n"
+                      "refused it or could not be reached.\n");
     app.get_help_ptr()->disable_flag_override();
     for (const GameOption& o : table) {
       if (o.name == "help") continue;
@@ -81,6 +86,10 @@ struct GameApp {
       option->description(std::string(o.help));
       // Given twice is a fault, named as such once the line is read.
       option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+      if (!o.moreName.empty()) {
+        option->expected(1, 2)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        option->type_name(std::string(o.valueName) + " [" + std::string(o.moreName) + "]");
+      }
       if (o.name == "version") version = option;
       options.emplace_back(&o, option);
     }
@@ -149,10 +158,32 @@ CommandLine parseCommandLine(std::span<const std::string> args, std::span<const 
   CommandLine result = answer(CommandLine::Action::Play);
   for (const auto& [row, option] : parser.options) {
     if (option->count() == 0) continue;
+    if (!row->moreName.empty()) {
+      // One or two values each time it is given: it is given twice when it is written twice.
+      const std::string spelling = "--" + std::string(row->name);
+      if (std::count_if(game.begin(), game.end(), [&](const std::string& a) {
+            return a == spelling || a.starts_with(spelling + "=");
+          }) > 1) {
+        return refuse(cli::givenTwice(option->get_name()));
+      }
+      const std::vector<std::string> given = option->results();
+      result.values[std::string(row->name)] = given.at(0);
+      if (given.size() > 1) result.more[std::string(row->name)] = given.at(1);
+      continue;
+    }
     if (option->count() > 1) return refuse(cli::givenTwice(option->get_name()));
     result.values[std::string(row->name)] = row->valueName.empty() ? std::string() : option->as<std::string>();
   }
   if (result.has("force") && !result.has("record")) return refuse("option '--force' is only for --record");
+  if (result.has("player") && !result.has("submit")) return refuse("option '--player' is only for --submit");
+  if (result.has("submit")) {
+    if (!isWebAddress(result.values.at("submit")))
+      return refuse("option '--submit' needs the board's http:// or https:// address");
+    // It sends a run and exits: no game is played beside it.
+    for (const char* other : {"record", "replay", "ghost", "best"}) {
+      if (result.has(other)) return refuse("option '--submit' sends a run and exits: not with --" + std::string(other));
+    }
+  }
   return result;
 }
 

@@ -15,10 +15,15 @@ struct GameOption {
   std::string_view name;       // without the leading dashes
   std::string_view valueName;  // empty for an option that takes no value
   std::string_view help;       // one line for --help
+  // An optional second value after the first (`--name VALUE [MORE]`), or empty for none.
+  std::string_view moreName = {};
 };
 
 // The game's own options.
 std::span<const GameOption> gameOptions();
+
+// Does an option's value name a place on the web (http:// or https://) rather than a file?
+bool isWebAddress(std::string_view value);
 
 // What the command line asks for, read once, before any window opens.
 struct CommandLine {
@@ -31,6 +36,7 @@ struct CommandLine {
   Action action = Action::Play;
   std::string error;                          // one line, for Refuse
   std::map<std::string, std::string> values;  // option name -> value ("" for a flag)
+  std::map<std::string, std::string> more;    // option name -> its optional second value, where given
   // The window system's options (-display, -platform, -style, ...) with their values, in
   // the order given: they are the toolkit's, handed to it as they were written.
   std::vector<std::string> toolkit;

@@ -16,6 +16,7 @@
 #include "app/best/best_run.h"
 #include "app/game/best_run_teller.h"
 #include "app/game/app_info.h"
+#include "app/game/board_client.h"
 #include "app/ghost/ghost_race.h"
 #include "app/game/command_line.h"
 #include "app/game/outside_endings.h"
@@ -154,7 +155,8 @@ std::optional<sorori::GhostTrack> ghostTrack(const sorori::CommandLine& cl, soro
   const std::optional<std::string> file = runFile(cl, "ghost", teller, &run);
   if (!file) return std::nullopt;
   if (cl.values.at("ghost") != "best") {
-    auto checked = sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
+    auto checked = sorori::isWebAddress(*file) ? sorori::fetchBoardRun(*file)
+                                               : sorori::checkRunFile(*file, {.ghost = true}, stillReading(*file));
     if (auto* why = std::get_if<std::string>(&checked)) refuse(*why);
     run = std::get<sorori::CheckedRun>(std::move(checked));
   }
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
   sorori::OutsideEndings endings;
   checkRecording(commandLine);
   if (commandLine.has("best")) printBest();
+  if (commandLine.has("submit")) std::exit(sorori::submitToBoard(commandLine));
   sorori::BestRunTeller teller;
   std::optional<sorori::ReplayFile> replay = replayFile(commandLine, teller);
   std::optional<sorori::GhostTrack> ghost = ghostTrack(commandLine, teller);

@@ -134,6 +134,8 @@ class Watch : public rt::Host, public rt::Observer {
     }
   }
   std::int64_t moves() const { return moves_; }
+  // The S mark's time while the first run past it is on.
+  std::optional<std::int64_t> racingSince() const { return racing() ? run_.startedAt : std::nullopt; }
 
   void finish() {
     const rt::Runtime& runtime = program_->runtime();
@@ -206,11 +208,13 @@ std::variant<CheckedRun, scenario::Fault> checkRun(std::istream& in, const std::
     const auto* c = std::get_if<scenario::Command>(&next);
     if (!c) break;
     const std::int64_t moves = watch.moves();
+    if (keep.observer) keep.observer->before(*c, program, watch.racingSince());
     if (auto f = scenario::carryOut(program.runtime(), *c)) {
       watch.detach();
       return std::move(*f);
     }
     watch.commandDone(moves);
+    if (keep.observer) keep.observer->after(*c, program, watch.racingSince());
     if (auto step = time.take(*c); step && keep.timeline) run.timeline.steps.push_back(std::move(*step));
   }
   watch.detach();

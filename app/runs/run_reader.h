@@ -14,6 +14,8 @@
 
 namespace sorori {
 
+class Program;
+
 // One input of a scenario to play into a window, at the program time it runs at.
 struct ReplayStep {
   std::int64_t t;
@@ -96,10 +98,22 @@ struct CheckedRun {
   std::variant<GhostTrack, std::string> ghost = std::string("its run never passes the S mark");
 };
 
-// What a pass keeps beyond what takes fixed memory: the inputs, the ghost's track.
+// Looks on as a pass plays a run file, to judge what the pass itself does not: each command
+// just before the program takes it and just after. `racing` holds the S mark's program time
+// while the first run past it is on, and nothing before or after it.
+class PassObserver {
+ public:
+  virtual ~PassObserver() = default;
+  virtual void before(const scenario::Command&, const Program&, std::optional<std::int64_t> /*racing*/) {}
+  virtual void after(const scenario::Command&, const Program&, std::optional<std::int64_t> /*racing*/) {}
+};
+
+// What a pass keeps beyond what takes fixed memory: the inputs, the ghost's track; and who
+// looks on (not owned; it outlives the pass).
 struct RunCheck {
   bool timeline = false;
   bool ghost = false;
+  PassObserver* observer = nullptr;
 };
 
 // Tries a run file on the headless driver line by line as it is read, holding one line at

@@ -13,8 +13,8 @@ import re
 import sys
 
 # The face's metrics, the names shared with the module, the canvas host, the touch pad,
-# the module's loader, the runs, the page.
-SCRIPTS = 7
+# the module's loader, the runs, the board, the page.
+SCRIPTS = 8
 
 
 def read(path, mode="r"):
@@ -55,7 +55,7 @@ def inline(site, page, sheets=None, before_page=None, who="make_page.py"):
         return style(sheets[name] if name in sheets else read(os.path.join(site, name)))
 
     page = re.sub(r'<link rel="stylesheet" href="([^"]+)">', one_sheet, page)
-    if sorted(links) != ["page.css", "runs.css"]:
+    if sorted(links) != ["board.css", "page.css", "runs.css"]:
         sys.exit(f"{who}: the page does not link its style sheets as expected")
     return page
 

@@ -24,6 +24,7 @@
   const howto = document.querySelector('.howto');
   const frame = document.querySelector('.window');
   const runs = document.getElementById('runs');
+  const board = document.getElementById('board');
   const family = 'Sorori Gothic';
   // The client area's design size, and the scales the page fits it at: whole steps of
   // 1/40, so that a small change of the window changes nothing.
@@ -71,7 +72,7 @@
       // The run controls' bar is as wide as the game's window, and below it so is the line
       // of their news.
       const width = `${frame.getBoundingClientRect().width}px`;
-      runs.style.width = width;
+      runs.style.width = board.style.width = width;
       news.style.width = main.dataset.layout === 'beside' ? '' : width;
     };
     const wanted = () => {
@@ -119,15 +120,17 @@
   // The open run controls stand below their bar where the window has room for them, else
   // over the game above it, scrolling within themselves if even that is too little.
   const placeRuns = () => {
-    const body = runs.querySelector('.runs-body');
-    if (!body || !runs.open) return;
-    const vh = document.documentElement.clientHeight;
-    body.style.maxHeight = '';
-    const bar = runs.getBoundingClientRect();
-    const tall = body.getBoundingClientRect().height;
-    const up = bar.bottom + tall > vh && bar.top >= vh - bar.bottom;
-    runs.classList.toggle('runs-up', up);
-    body.style.maxHeight = `${Math.max(0, up ? bar.top : vh - bar.bottom)}px`;
+    for (const controls of [runs, board]) {
+      const body = controls.querySelector('.runs-body');
+      if (!body || !controls.open) continue;
+      const vh = document.documentElement.clientHeight;
+      body.style.maxHeight = '';
+      const bar = controls.getBoundingClientRect();
+      const tall = body.getBoundingClientRect().height;
+      const up = bar.bottom + tall > vh && bar.top >= vh - bar.bottom;
+      controls.classList.toggle('runs-up', up);
+      body.style.maxHeight = `${Math.max(0, up ? bar.top : vh - bar.bottom)}px`;
+    }
   };
 
   // The site kept for offline play by its service worker (a page from a server; the one
@@ -233,6 +236,9 @@
   // The run controls open and close and change their height: placed again (the game stays).
   runs.addEventListener('toggle', placeRuns);
   new ResizeObserver(placeRuns).observe(runs);
+  // The board's bar (board.js) shows once a board answers: the page is fitted again.
+  board.addEventListener('toggle', placeRuns);
+  new ResizeObserver(() => fit()).observe(board);
 
   // How far the loading has come, in the game's box: bytes so far and of all (0: unknown).
   // The face's bytes are not seen as they come: it is told as coming, then as there.
@@ -317,6 +323,8 @@
     const linked = SororiRuns.linked();
     if (!linked) start();
     const controls = new SororiRuns(module, start, runs, canvas.parentElement, page.news);
+    // The board view (board.js), where the page is served by a board.
+    SororiBoard.open(controls, board);
     if (linked) await controls.begin();
     keepOffline();
   } catch (err) {

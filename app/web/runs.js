@@ -27,6 +27,7 @@ class SororiRuns {
     this.racing = null;  // what is raced, while a ghost runs
     this.racedSeconds = null;  // the raced run's clear time, where it is known
     this.looping = false;
+    this.bestControls = [];  // others' controls in the best's row: each told whether there is a best
     module.sororiRuns = this;
     this.build();
     this.restoreBest();
@@ -68,7 +69,7 @@ class SororiRuns {
     if (!this.root.querySelector('summary')) this.root.append(el('summary', {textContent: 'ランの記録（保存・再生・競走・共有リンク）'}));
     this.root.append(el('div', {className: 'runs-body'},
       row('最後のラン', this.lastInfo, this.saveLast, this.shareLast),
-      row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest, this.shareBest),
+      this.bestRow = row('ベスト', this.bestInfo, this.watchBest, this.raceBest, this.saveBest, this.shareBest),
       row('ランのファイル', button('runs-watch-file', 'ファイルを見る…', () => this.choose('watch')),
           button('runs-race-file', 'ファイルと競走…', () => this.choose('race')), this.stopRace),
       row('共有リンク', this.link, this.copy),
@@ -123,8 +124,16 @@ class SororiRuns {
       delete this.bestInfo.dataset.seconds;
     }
     this.watchBest.disabled = this.raceBest.disabled = this.saveBest.disabled = this.shareBest.disabled = best < 0;
+    for (const enable of this.bestControls) enable(best >= 0);
     this.stopRace.hidden = !this.racing;
     this.copy.disabled = !this.link.value;
+  }
+
+  // Puts `control` in the best's row; `enable(hasBest)` follows the best as it comes.
+  addBestControl(control, enable) {
+    this.bestRow.append(control);
+    this.bestControls.push(enable);
+    this.update();
   }
 
   // --------------------------------------------------------------- text in and out of the module

@@ -71,6 +71,7 @@ TEST(VerifyRun, ARunThatIsNotClearedIsRefusedWithTheFault) {
       {"a line the driver refuses", edited(win, "move 360 5520", "move 360"), "line "},
       {"onto a wall: the game ends the run", edited(win, "move 360 5520", "move 0 0"), "ゲームオーバー"},
       {"never on the course", "tick 1\n", "never comes to the course"},
+      {"on the course, never on the S mark", "click 4920 3960\ntick 1\nmove 360 5000\ntick 1\n", "never passes the S mark"},
       {"the course but no clear", win.substr(0, win.find("# --- The left maze")), "ends on the course"},
       {"nothing but NUL bytes", std::string(4096, '\0'), "line 1"},
       {"empty", "", "never comes to the course"},

@@ -54,6 +54,9 @@ refused 'unknown option "--fullscreen"' env QT_QPA_PLATFORM=offscreen "$game" --
 refused 'unknown option "-fullscreen"' "${nodisplay[@]}" "$game" -platform offscreen -fullscreen
 refused 'unexpected argument "course"' "${nodisplay[@]}" "$game" -platform offscreen course
 refused "option '--help' takes no value" "${nodisplay[@]}" "$game" --help=yes -platform offscreen
+refused "option '--submit' needs the board's http:// or https:// address" "${nodisplay[@]}" "$game" --submit ftp://x
+refused "option '--submit' sends a run and exits: not with --replay" "${nodisplay[@]}" "$game" --submit http://x --replay r.scn
+refused "option '--player' is only for --submit" "${nodisplay[@]}" "$game" --player あき
 # What the toolkit takes is not the game's, even where the game would read it as a value.
 refused "option '--record' needs a value" env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
   timeout 20 "$game" --record -reverse

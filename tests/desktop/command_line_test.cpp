@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A value is taken whatever it looks like: "--record -x" records to "-x".
         Case{{"--record", "-x"}, {}, Action::Play, ""},
         Case{{"--record", "--help"}, {}, Action::Play, ""},
+        // --submit URL [FILE] sends a run and exits: a board's address, once, alone.
+        Case{{"--submit", "http://127.0.0.1:8080", "a.scn"}, {}, Action::Play, ""},
+        Case{{"--submit", "https://board.example/", "--player", "あき"}, {}, Action::Play, ""},
+        Case{{"--submit"}, {}, Action::Refuse, "option '--submit' needs a value"},
+        Case{{"--submit", "board.example"}, {}, Action::Refuse, "needs the board's http:// or https:// address"},
+        Case{{"--submit", "a.scn", "http://b"}, {}, Action::Refuse, "needs the board's http:// or https:// address"},
+        Case{{"--submit", "http://a", "--submit=http://b"}, {}, Action::Refuse, "option '--submit' given twice"},
+        Case{{"--submit", "http://a", "a.scn", "stray"}, {}, Action::Refuse, "unexpected argument \"stray\""},
+        Case{{"--submit", "http://a", "--record", "r.scn"}, {}, Action::Refuse, "not with --record"},
+        Case{{"--ghost", "best", "--submit", "http://a"}, {}, Action::Refuse, "not with --ghost"},
+        Case{{"--player", "あき"}, {}, Action::Refuse, "option '--player' is only for --submit"},
+        Case{{"--submit", "http://a", "--player"}, {}, Action::Refuse, "option '--player' needs a value"},
         // The first mistake is the one named.
         Case{{"--one", "--two"}, {}, Action::Refuse, "\"--one\""},
         Case{{"stray", "--one"}, {}, Action::Refuse, "unexpected argument \"stray\""}));
@@ -116,6 +128,20 @@ TEST(CommandLine, OptionValuesInBothSpellings) {
   // The value after the option is taken whatever it looks like.
   const std::vector<std::string> dashed{"--load", "--quiet"};
   EXPECT_EQ(parseCommandLine(dashed, kWithValue).values.at("load"), "--quiet");
+}
+
+TEST(CommandLine, SubmitTakesTheBoardAndAnOptionalFile) {
+  const std::vector<std::string> both{"--submit", "http://127.0.0.1:8080", "a b.scn", "--player", "あき"};
+  const CommandLine cl = parseCommandLine(both, gameOptions());
+  ASSERT_EQ(cl.action, Action::Play) << cl.error;
+  EXPECT_EQ(cl.values.at("submit"), "http://127.0.0.1:8080");
+  EXPECT_EQ(cl.more.at("submit"), "a b.scn");
+  EXPECT_EQ(cl.values.at("player"), "あき");
+  const std::vector<std::string> alone{"--submit=http://127.0.0.1:8080"};
+  const CommandLine best = parseCommandLine(alone, gameOptions());
+  ASSERT_EQ(best.action, Action::Play) << best.error;
+  EXPECT_FALSE(best.more.contains("submit"));
+  EXPECT_NE(usageText(gameOptions()).find("--submit URL [FILE]"), std::string::npos);
 }
 
 TEST(CommandLine, OptionValueErrors) {

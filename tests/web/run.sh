@@ -13,6 +13,9 @@
 #   5. the page installed and offline (tests/web/install_test.py): its service worker, a
 #      reload with the network off, a new build waiting for the title, and Lighthouse's
 #      installability audits (Lighthouse installed by scripts/ensure-lighthouse).
+#   6. the page served by a board (tests/web/board_test.py): the best sent from the run
+#      controls and ranked, a run sent offline sent later, the first entry watched and
+#      raced; page-board.png there shows the board view.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build, as scripts/test builds it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -98,4 +101,11 @@ else
   echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
   install=1
 fi
-[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 ]]
+board=0
+if [[ -x $build/board/sorori-board ]]; then
+  python3 tests/web/board_test.py build-web/site "$build/board/sorori-board" tests/scenarios build-web/page-shots \
+    build-web/sorori-maze.html || board=$?
+else
+  echo "tests/web: the board view is not tried: no $build/board/sorori-board"
+fi
+[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 && $board == 0 ]]

@@ -143,12 +143,12 @@ class Runs(Session):
         n = self.news()
         return n["shown"] and not n["open"] and any(words in t for t in self.value("window.toldAloud || []"))
 
-    def press(self, ident):
-        """A real click on the page's control `ident`."""
+    def press(self, ident, controls="runs"):
+        """A real click on the page's control `ident`, among the folding `controls`."""
         # The pointer off the canvas first: a fit the page held while it was there happens now.
         # The controls fold into their bar until opened; they open over or beside the game.
         self.browser.mouse("mouseMoved", 1, 1)
-        self.value("document.getElementById('runs').open = true")
+        self.value(f"document.getElementById({json.dumps(controls)}).open = true")
         self.frame_settled()
         self.origin = None
         r = self.value(f"""(() => {{ const b = document.getElementById({json.dumps(ident)});
