@@ -35,10 +35,11 @@ def main(argv):
     page = read(source)
 
     css = read(os.path.join(site, "page.css"))
-    font = data_url(os.path.join(site, "fonts", "sorori-gothic.woff"), "font/woff")
-    css, n = re.subn(r'url\("fonts/sorori-gothic\.woff"\)', f'url("{font}")', css)
-    if n != 1:
-        sys.exit("make_single_file.py: the style sheet does not name the font as expected")
+    for face in ("sorori-gothic.woff", "sorori-gothic-page.woff"):
+        font = data_url(os.path.join(site, "fonts", face), "font/woff")
+        css, n = re.subn(r'url\("fonts/' + re.escape(face) + r'"\)', lambda _: f'url("{font}")', css)
+        if n != 1:
+            sys.exit(f"make_single_file.py: the style sheet does not name the font {face} as expected")
 
     pictures = {}
     assets = os.path.join(site, "assets")
