@@ -50,7 +50,9 @@
   // Lays the page out for the window: the largest scale at which the window, its title
   // bar and the line below fit with a margin, centred. Not while the cursor is on the
   // canvas: the game under it stays where it is until the cursor leaves.
+  let laidOut = false;
   const fit = (force) => {
+    laidOut = true;
     if (host && host.inside && !force) {
       pendingFit = true;
       return;
@@ -287,7 +289,14 @@
     // frame waits for both.
     const face = loadFace();
     const loading = Promise.race([Promise.all([face, createSororiModule(options)]), failedModule]);
-    fit();
+    // The page is first laid out once the face is there (laid out before, its Japanese
+    // lines would cost a search for a fallback face), or before the first paint if that
+    // comes first: never shown unfitted.
+    const firstFit = () => {
+      if (!laidOut) fit();
+    };
+    face.then(firstFit, () => {});
+    requestAnimationFrame(firstFit);
     const [, module] = await loading;
     const start = () => {
       ended.hidden = true;
