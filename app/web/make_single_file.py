@@ -53,6 +53,9 @@ def main(argv):
                   before_page="window.SORORI_FILES = " + json.dumps(files) + ";", who="make_single_file.py")
     # Nothing to fetch beside the one file, and no worker to keep it: it needs none.
     page = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", page)
+    page, n = re.subn(r'<script id="module-fetch">.*?</script>\n?', "", page, flags=re.DOTALL)
+    if n != 1:
+        sys.exit("make_single_file.py: the page does not ask for its module as expected")
 
     licences = ("ソロリメイズ, the whole game in one file.\n\nThe game:\n\n" + read(licence) +
                 "\n\nThe font inlined below (Sorori Gothic):\n\n" + read(os.path.join(site, "fonts", "README.txt")) +

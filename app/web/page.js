@@ -51,7 +51,9 @@
   // Lays the page out for the window: the largest scale at which the window, its title
   // bar and the line below fit with a margin, centred. Not while the cursor is on the
   // canvas: the game under it stays where it is until the cursor leaves.
+  let laidOut = false;
   const fit = (force) => {
+    laidOut = true;
     if (host && host.inside && !force) {
       pendingFit = true;
       return;
@@ -250,28 +252,6 @@
       return all ? `${what} ${kb(got)} / ${kb(all)} KB` : `${what} ${kb(got)} KB`;
     }).join('\n');
   };
-  // A file of the site fetched with its bytes counted as they arrive, as a response again.
-  const counted = async (url, which, type) => {
-    const res = await fetch(url, {credentials: 'same-origin'});
-    if (!res.ok) throw new Error(`${url}: ${res.status} ${res.statusText}`);
-    const p = progress[which];
-    p[2] = Number(res.headers.get('Content-Length')) || 0;
-    showProgress();
-    const reader = res.body.getReader();
-    const body = new ReadableStream({
-      async pull(out) {
-        const {done, value} = await reader.read();
-        if (done) {
-          out.close();
-          return;
-        }
-        p[1] += value.length;
-        showProgress();
-        out.enqueue(value);
-      },
-    });
-    return new Response(body, {headers: {'Content-Type': type}});
-  };
   // The page's face, as its style sheet names it (the browser fetches it off the page's
   // thread, asked for from the page's head); told with its size once it is there.
   const loadFace = async () => {
@@ -295,19 +275,34 @@
       options.wasmBinary = Uint8Array.from(atob(files.module), (ch) => ch.charCodeAt(0));
       host.files = files.pictures;
     } else {
-      // The module is compiled as it arrives, its bytes counted on the way.
+      // The module the page's head asked for, compiled as it arrived, its bytes counted.
+      const load = window.SORORI_MODULE_LOAD;
+      load.told = () => {
+        progress.module[1] = load.got;
+        progress.module[2] = load.all;
+        showProgress();
+      };
+      load.told();
       options.instantiateWasm = (imports, received) => {
-        counted('sorori.wasm', 'module', 'application/wasm')
-          .then((res) => WebAssembly.instantiateStreaming(res, imports))
-          .then((made) => received(made.instance, made.module), moduleFailed);
+        load.compiled
+          .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled)))
+          .catch(moduleFailed);
         return {};
       };
     }
     // Every text of the game is drawn in the shipped face: the face and the module are
     // fetched side by side, both asked for before the page lays itself out, and the first
     // frame waits for both.
-    const loading = Promise.race([Promise.all([loadFace(), createSororiModule(options)]), failedModule]);
-    fit();
+    const face = loadFace();
+    const loading = Promise.race([Promise.all([face, createSororiModule(options)]), failedModule]);
+    // The page is first laid out once the face is there (laid out before, its Japanese
+    // lines would cost a search for a fallback face), or before the first paint if that
+    // comes first: never shown unfitted.
+    const firstFit = () => {
+      if (!laidOut) fit();
+    };
+    face.then(firstFit, () => {});
+    requestAnimationFrame(firstFit);
     const [, module] = await loading;
     const start = () => {
       ended.hidden = true;
