@@ -202,6 +202,9 @@ void ClockBeacon::publish() {
 #if SORORI_HOST_XCB
   const unsigned long w = window_.internalWinId();
   if (w == 0 || clockWindow_ == 0) return;
+  // The loop goes round again for the paint first: what it would say now (the tick run,
+  // not yet drawn) is said only by the state after the paint.
+  if (host_.paintComing()) return;
   std::string now = text();
   if (w == lastWindow_ && now == last_) return;
   xcb_connection_t* c = x11Connection();

@@ -21,7 +21,8 @@ class QtHost;
 // rather than on a clock of its own. On X11 the game's window names, in its property
 // _SORORI_CLOCK_WINDOW (a window id), an unmapped window of the game's own that carries a
 // string property _SORORI_CLOCK, rewritten whenever what it says changes, each time the
-// event loop has handled what was waiting and is about to sleep. The clock lives on a window
+// event loop has handled what was waiting and is about to sleep (not while a paint of what
+// it changed is still to come on the way: the clock says the state after the paint). The clock lives on a window
 // of its own, which the game asks no events of, so that rewriting it never wakes the game
 // (the game's own window hears of every change of its properties).
 //

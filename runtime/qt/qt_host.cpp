@@ -476,6 +476,12 @@ bool QtHost::painted(const QRect& window) const {
   return std::none_of(damage_.begin(), damage_.end(), [&](const QRect& r) { return r.intersects(area); });
 }
 
+bool QtHost::paintComing() const {
+  if (frameTimer_.isActive() && frameTimer_.remainingTime() == 0) return true;
+  const QWindow* handle = window_->windowHandle();
+  return handle && handle->isExposed() && !painted(window_->rect());
+}
+
 void QtHost::damageWindow(const QRect& pixels) {
   // A moving control reports its old place, and its new one for each property that
   // changed: the same rectangle twice in a row is one.

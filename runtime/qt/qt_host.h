@@ -74,6 +74,9 @@ class QtHost : public HostCore {
   // Everything asked to repaint within `area` (logical pixels of the window) has been
   // painted: what the window shows there is what the runtime has.
   bool painted(const QRect& area) const;
+  // A paint of what the runtime changed follows before the event loop sleeps: the frame
+  // is due now, or the window, on screen, has been asked to repaint and has not yet.
+  bool paintComing() const;
 
  private:
   class Window;
