@@ -88,24 +88,51 @@ for line in sys.stdin:
 mkdir -p "$work/reference"
 QT_QPA_PLATFORM=offscreen "$reference" "$work/reference" "$seconds"
 rm -rf build-web/page-shots
-page=0
-python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots || page=$?
-runs=0
-python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots || runs=$?
+# The page's suites, each in a browser of its own: side by side where the machine has the
+# cores for it, one after the other where it has not. The wake count, which counts what
+# the page's timers do, always runs alone, after the others.
+lighthouse=""
+install_pre=0
+lighthouse=$(scripts/ensure-lighthouse) || install_pre=1
+suites=(page runs install board)
+suite() {
+  case $1 in
+    page) python3 tests/web/page_test.py build-web/site "$work/reference" tests/scenarios build-web/page-shots ;;
+    runs) python3 tests/web/runs_test.py build-web/site "$native" "$game" tests/scenarios build-web/page-shots ;;
+    install)
+      if [[ $install_pre != 0 ]]; then
+        echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
+        return 1
+      fi
+      python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" ;;
+    board)
+      if [[ -x $build/board/sorori-board ]]; then
+        python3 tests/web/board_test.py build-web/site "$build/board/sorori-board" tests/scenarios build-web/page-shots \
+          build-web/sorori-maze.html
+      else
+        echo "tests/web: the board view is not tried: no $build/board/sorori-board"
+      fi ;;
+  esac
+}
+declare -A status=()
+if (($(nproc) >= 8)); then
+  declare -A pid=()
+  for s in "${suites[@]}"; do
+    suite "$s" >"$work/$s.log" 2>&1 &
+    pid[$s]=$!
+  done
+  for s in "${suites[@]}"; do
+    status[$s]=0
+    wait "${pid[$s]}" || status[$s]=$?
+    cat "$work/$s.log"
+  done
+else
+  for s in "${suites[@]}"; do
+    status[$s]=0
+    suite "$s" || status[$s]=$?
+  done
+fi
 wakes=0
 python3 tests/web/wake_test.py build-web/site tests/scenarios || wakes=$?
-install=0
-if lighthouse=$(scripts/ensure-lighthouse); then
-  python3 tests/web/install_test.py build-web/site tests/scenarios "$lighthouse" || install=$?
-else
-  echo "FAIL install: Lighthouse could not be installed (scripts/ensure-lighthouse)"
-  install=1
-fi
-board=0
-if [[ -x $build/board/sorori-board ]]; then
-  python3 tests/web/board_test.py build-web/site "$build/board/sorori-board" tests/scenarios build-web/page-shots \
-    build-web/sorori-maze.html || board=$?
-else
-  echo "tests/web: the board view is not tried: no $build/board/sorori-board"
-fi
-[[ $failed == 0 && $page == 0 && $runs == 0 && $wakes == 0 && $install == 0 && $board == 0 ]]
+[[ $failed == 0 && ${status[page]} == 0 && ${status[runs]} == 0 && ${status[install]} == 0 && ${status[board]} == 0 &&
+  $wakes == 0 ]]
