@@ -12,11 +12,7 @@ game=$1 xreplay=$2 wmstate=$3 compare=$4 win=$5 screens=$6
 source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb openbox xdotool xprop xwininfo
 start_private_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wmpid=$!
-trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -c -e 'window id' -e '_OB_THEME(' -e '_NET_CLIENT_LIST_STACKING(' | grep -qx 3" 10 ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+start_private_openbox
 
 start_game
 wait_for '[[ -n $(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep "=") ]]' 10 || fail "openbox did not frame the window"

@@ -9,11 +9,7 @@ game=$1 xreplay=$2 win=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb openbox xdotool xprop xwininfo
 xvfb_screen=1280x800x24 start_private_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wmpid=$!
-trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -c -e 'window id' -e '_OB_THEME(' -e '_NET_CLIENT_LIST_STACKING(' | grep -qx 3" 10 ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+start_private_openbox
 
 export QT_SCALE_FACTOR=2
 start_game

@@ -14,14 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/sh/helpers.sh"
 require_tools Xvfb openbox xdotool xprop xwininfo import convert
 start_private_xvfb
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wmpid=$!
-trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
-# Openbox claims the screen (_NET_SUPPORTING_WM_CHECK) before it has set itself up; a window
-# mapped in between may be left unmapped and unmanaged. It is ready once it has published its
-# theme and its (empty) client list, the last of its start.
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -c -e 'window id' -e '_OB_THEME(' -e '_NET_CLIENT_LIST_STACKING(' | grep -qx 3" 10 ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+start_private_openbox
 
 start_game
 # The manager has framed the window and told it so.

@@ -7,6 +7,7 @@
 #                          in $work, never in the user's own; on exit the game ($gpid, if set) and
 #                          the server are stopped and $work is removed (copied first to
 #                          $keep_work_in, if set)
+#   start_private_openbox  openbox on that server, waited for until it is ready, stopped with it
 #   start_private_weston [ARG...]  exit 77 (skipped) without Debian's weston or Qt's wayland
 #                          plugin; else a scratch folder $work, a headless weston (pixman, 1024x768,
 #                          ARG... added; its stdout in $work/weston.out, stderr in weston.log) on
@@ -74,6 +75,18 @@ _stop_private_xvfb() {
   wait 2>/dev/null
   if [[ -n ${keep_work_in:-} ]]; then cp -r "$work" "$keep_work_in"; fi
   rm -rf "$work"
+}
+
+# Openbox on the private Xvfb, ready: it claims the screen (_NET_SUPPORTING_WM_CHECK)
+# before it has set itself up, and a window mapped in between may be left unmapped and
+# unmanaged; it is ready once it has published its theme and its (empty) client list, the
+# last of its start. Stopped with the Xvfb.
+start_private_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wmpid=$!
+  trap 'kill $wmpid 2>/dev/null; _stop_private_xvfb' EXIT
+  wait_for "xprop -root _NET_SUPPORTING_WM_CHECK _OB_THEME _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -c -e 'window id' -e '_OB_THEME(' -e '_NET_CLIENT_LIST_STACKING(' | grep -qx 3" 10 ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 start_private_weston() {
